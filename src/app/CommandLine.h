@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+// The client's command-line options:
+//   --server NAME=URL  (repeatable) network NAME's central server is URL for this run
+//   --log FILE         write timestamped diagnostic lines to FILE
+struct CommandLine
+{
+    QList<QPair<QString, QString>> servers; // lower-cased name, base address without trailing "/"
+    QString logFile;
+    QString error; // set when the arguments cannot be used
+    bool helpShown = false;
+
+    static CommandLine parse(const QStringList &arguments);
+    static QString helpText();
+};

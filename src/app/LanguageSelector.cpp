@@ -1,0 +1,61 @@
+#include "LanguageSelector.h"
+
+#include "Catalogue.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+LanguageSelector::LanguageSelector(Catalogue &catalogue, QWidget *parent)
+    : QDialog(parent), m_catalogue(catalogue), m_list(new QComboBox(this))
+{
+    setWindowTitle(QStringLiteral("Language Selector"));
+    setModal(true);
+    m_list->addItems(Catalogue::languages());
+    auto *ok = new QPushButton(QStringLiteral("OK"), this);
+    auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    ok->setDefault(true);
+    connect(ok, &QPushButton::clicked, this, &LanguageSelector::okClicked);
+    connect(cancel, &QPushButton::clicked, this, &LanguageSelector::cancelClicked);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_list);
+    layout->addLayout(buttons);
+    setFixedSize(sizeHint().expandedTo(QSize(280, 0)));
+}
+
+void LanguageSelector::showEvent(QShowEvent *event)
+{
+    // No entry is selected while no language has been chosen yet.
+    m_list->setCurrentIndex(m_list->findText(m_catalogue.language()));
+    if (QWidget *window = QApplication::activeWindow(); window && window != this)
+        move(window->frameGeometry().center() - rect().center());
+    QDialog::showEvent(event);
+}
+
+void LanguageSelector::okClicked()
+{
+    if (m_list->currentIndex() < 0) {
+        QMessageBox::information(this, windowTitle(), QStringLiteral("Please select a language..."));
+        return;
+    }
+    m_catalogue.setLanguage(m_list->currentText());
+    Q_EMIT languageChanged();
+    accept();
+}
+
+void LanguageSelector::cancelClicked()
+{
+    if (m_list->currentIndex() < 0) {
+        QMessageBox::information(this, windowTitle(), QStringLiteral("Please select a language..."));
+        return;
+    }
+    reject();
+}

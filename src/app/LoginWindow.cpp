@@ -1,0 +1,143 @@
+#include "LoginWindow.h"
+
+#include "AppInfo.h"
+#include "Catalogue.h"
+
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int kStartupTimerMs = 5000;
+}
+
+LoginWindow::LoginWindow(QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowMinimizeButtonHint
+                          | Qt::WindowCloseButtonHint)
+{
+    setObjectName(QStringLiteral("LoginWindow"));
+    setWindowTitle(AppInfo::kTitle);
+    setStyleSheet(QStringLiteral(
+        "QWidget#LoginWindow { background: black; }"
+        "QLabel { color: #d8d8d8; }"
+        "QLabel#logo { color: white; font-size: 30px; font-weight: bold; }"
+        "QLabel[link=\"true\"] { color: #6fa8ff; }"
+        "QLineEdit { background: #1c1c1c; color: white; border: 1px solid #555; padding: 3px;"
+        "            lineedit-password-character: 42; }"
+        "QPushButton { background: #2b2b2b; color: white; border: 1px solid #666; padding: 4px 12px; }"
+        "QPushButton:disabled { color: #777; }"));
+
+    m_logo = new QLabel(AppInfo::kTitle, this);
+    m_logo->setObjectName(QStringLiteral("logo"));
+    m_logo->setAlignment(Qt::AlignCenter);
+    m_logo->setMinimumHeight(110);
+    m_network = new QLabel(this);
+    m_changeNetwork = makeLink(&LoginWindow::changeNetworkClicked);
+    m_changeLanguage = makeLink(&LoginWindow::changeLanguageClicked);
+    m_userLabel = new QLabel(this);
+    m_passwordLabel = new QLabel(this);
+    m_user = new QLineEdit(this);
+    m_password = new QLineEdit(this);
+    m_password->setEchoMode(QLineEdit::Password);
+    m_logon = new QPushButton(this);
+    m_signup = new QPushButton(this);
+    m_recover = makeLink(&LoginWindow::recoverPasswordClicked);
+    m_poweredBy = new QLabel(this);
+    m_version = new QLabel(QStringLiteral("v") + AppInfo::kDisplayVersion, this);
+
+    connect(m_logon, &QPushButton::clicked, this, &LoginWindow::logonClicked);
+    connect(m_signup, &QPushButton::clicked, this, &LoginWindow::signupClicked);
+    // Enter in the user name moves on; Enter in the password presses Logon.
+    connect(m_user, &QLineEdit::returnPressed, this, [this] { m_password->setFocus(); });
+    connect(m_password, &QLineEdit::returnPressed, m_logon, &QPushButton::click);
+
+    auto *links = new QHBoxLayout;
+    links->addWidget(m_network);
+    links->addStretch();
+    links->addWidget(m_changeNetwork);
+    links->addWidget(m_changeLanguage);
+
+    auto *form = new QGridLayout;
+    form->addWidget(m_userLabel, 0, 0);
+    form->addWidget(m_user, 0, 1);
+    form->addWidget(m_passwordLabel, 1, 0);
+    form->addWidget(m_password, 1, 1);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_signup);
+    buttons->addWidget(m_logon);
+
+    auto *footer = new QHBoxLayout;
+    footer->addWidget(m_poweredBy);
+    footer->addStretch();
+    footer->addWidget(m_version);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 16, 24, 12);
+    layout->addWidget(m_logo);
+    layout->addLayout(links);
+    layout->addSpacing(8);
+    layout->addLayout(form);
+    layout->addLayout(buttons);
+    layout->addWidget(m_recover, 0, Qt::AlignRight);
+    layout->addStretch();
+    layout->addLayout(footer);
+
+    m_startupTimer = new QTimer(this);
+    m_startupTimer->setSingleShot(true);
+    m_startupTimer->setInterval(kStartupTimerMs);
+    connect(m_startupTimer, &QTimer::timeout, this, &LoginWindow::startupTimerFired);
+    m_startupTimer->start();
+
+    ChangeLanguage();
+    setFixedSize(420, 360);
+}
+
+QLabel *LoginWindow::makeLink(void (LoginWindow::*signal)())
+{
+    auto *label = new QLabel(this);
+    label->setProperty("link", true);
+    label->setCursor(Qt::PointingHandCursor);
+    label->setTextFormat(Qt::RichText);
+    connect(label, &QLabel::linkActivated, this, [this, signal] { Q_EMIT(this->*signal)(); });
+    return label;
+}
+
+void LoginWindow::setNetworkText(const QString &text)
+{
+    m_network->setText(text);
+}
+
+void LoginWindow::setCredentialButtonsEnabled(bool enabled)
+{
+    m_logon->setEnabled(enabled);
+    m_signup->setEnabled(enabled);
+}
+
+void LoginWindow::ChangeLanguage()
+{
+    auto setLink = [](QLabel *label, const QString &english) {
+        label->setText(QStringLiteral("<a href=\"#\" style=\"color:#6fa8ff\">%1</a>")
+                           .arg(GetLang(english).toHtmlEscaped()));
+    };
+    m_userLabel->setText(GetLang(QStringLiteral("Username")));
+    m_passwordLabel->setText(GetLang(QStringLiteral("Password")));
+    m_signup->setText(GetLang(QStringLiteral("Free Signup")));
+    m_logon->setText(GetLang(QStringLiteral("Logon")));
+    setLink(m_recover, QStringLiteral("Recover Password"));
+    setLink(m_changeNetwork, QStringLiteral("Change network"));
+    setLink(m_changeLanguage, QStringLiteral("Change language"));
+    m_poweredBy->setText(GetLang(QStringLiteral("Powered by Kestrel Rezudaz ltd")));
+}
+
+void LoginWindow::closeEvent(QCloseEvent *event)
+{
+    Q_EMIT closing();
+    event->accept();
+}

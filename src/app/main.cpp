@@ -1,0 +1,59 @@
+#include "AppInfo.h"
+#include "CommandLine.h"
+#include "DiagnosticLog.h"
+#include "KestrelApp.h"
+#include "SingleInstance.h"
+#include "TerminationWatcher.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QStandardPaths>
+#include <clocale>
+#include <cstdio>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(AppInfo::kTitle);
+    QApplication::setApplicationVersion(AppInfo::kDisplayVersion);
+    QApplication::setQuitOnLastWindowClosed(false);
+    // Media libraries parse numbers with the C locale.
+    std::setlocale(LC_NUMERIC, "C");
+
+    const CommandLine options = CommandLine::parse(QApplication::arguments());
+    if (options.helpShown) {
+        std::fputs(qPrintable(CommandLine::helpText()), stdout);
+        return 0;
+    }
+    if (!options.error.isEmpty()) {
+        std::fprintf(stderr, "kestreltv: %s\n%s", qPrintable(options.error),
+                     qPrintable(CommandLine::helpText()));
+        return 2;
+    }
+    if (!options.logFile.isEmpty()) {
+        QString error;
+        if (!DiagnosticLog::open(options.logFile, &error)) {
+            std::fprintf(stderr, "kestreltv: cannot write %s: %s\n", qPrintable(options.logFile),
+                         qPrintable(error));
+            return 2;
+        }
+    }
+
+    SingleInstance instance(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation),
+                            AppInfo::kInstanceName);
+    if (!instance.acquire()) {
+        instance.knock();
+        DiagnosticLog::write(QStringLiteral("startup"), QStringLiteral("already running"));
+        QMessageBox box(QMessageBox::NoIcon, AppInfo::kTitle, AppInfo::kAlreadyRunning,
+                        QMessageBox::Ok);
+        box.exec();
+        return 0;
+    }
+
+    KestrelApp client(options);
+    TerminationWatcher termination;
+    QObject::connect(&termination, &TerminationWatcher::terminationRequested, &client,
+                     &KestrelApp::requestClose);
+    client.start();
+    return app.exec();
+}

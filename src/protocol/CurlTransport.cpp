@@ -1,0 +1,88 @@
+#include "CurlTransport.h"
+
+#include <curl/curl.h>
+
+namespace {
+
+struct GlobalInit
+{
+    GlobalInit() { curl_global_init(CURL_GLOBAL_DEFAULT); }
+};
+
+void ensureGlobalInit()
+{
+    static GlobalInit once;
+}
+
+size_t collect(char *data, size_t size, size_t count, void *target)
+{
+    static_cast<QByteArray *>(target)->append(data, qsizetype(size * count));
+    return size * count;
+}
+
+} // namespace
+
+CurlTransport::CurlTransport() : CurlTransport(Options{}) {}
+
+CurlTransport::CurlTransport(Options options) : m_options(std::move(options))
+{
+    ensureGlobalInit();
+    if (m_options.windowClient) {
+        CURLSH *share = curl_share_init();
+        curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
+        m_share = share;
+    }
+}
+
+CurlTransport::~CurlTransport()
+{
+    if (m_share)
+        curl_share_cleanup(static_cast<CURLSH *>(m_share));
+}
+
+HttpResult CurlTransport::get(const QByteArray &url)
+{
+    HttpResult result;
+    CURL *curl = curl_easy_init();
+    if (!curl) {
+        result.error = QStringLiteral("could not create an HTTP client");
+        return result;
+    }
+    char errorText[CURL_ERROR_SIZE] = {};
+    curl_slist *headers = nullptr;
+
+    curl_easy_setopt(curl, CURLOPT_URL, url.constData());
+    curl_easy_setopt(curl, CURLOPT_USERAGENT, m_options.userAgent.constData());
+    curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+    // The path is the command text itself: "/../" inside a password stays as typed.
+    curl_easy_setopt(curl, CURLOPT_PATH_AS_IS, 1L);
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(curl, CURLOPT_PROXY, "");
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, m_options.connectTimeoutMs);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, m_options.totalTimeoutMs);
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &result.body);
+    if (m_options.windowClient) {
+        headers = curl_slist_append(headers, "Accept: text/html, */*");
+        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+        curl_easy_setopt(curl, CURLOPT_SHARE, static_cast<CURLSH *>(m_share));
+        curl_easy_setopt(curl, CURLOPT_COOKIEFILE, ""); // cookie engine on, nothing read from disk
+    }
+
+    const CURLcode code = curl_easy_perform(curl);
+    long status = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    result.status = int(status);
+    result.ok = code == CURLE_OK;
+    if (!result.ok) {
+        result.error = QString::fromUtf8(errorText[0] ? errorText : curl_easy_strerror(code));
+        result.body.clear();
+    }
+    curl_slist_free_all(headers);
+    curl_easy_cleanup(curl);
+    return result;
+}
