@@ -77,11 +77,13 @@ HttpResult CurlTransport::get(const QByteArray &url)
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     result.status = int(status);
-    result.ok = code == CURLE_OK;
-    if (!result.ok) {
+    result.ok = code == CURLE_OK && status >= 200 && status < 300;
+    if (code != CURLE_OK)
         result.error = QString::fromUtf8(errorText[0] ? errorText : curl_easy_strerror(code));
+    else if (!result.ok) // a redirect or another status that carries no answer
+        result.error = QStringLiteral("HTTP status %1").arg(status);
+    if (!result.ok)
         result.body.clear();
-    }
     curl_slist_free_all(headers);
     curl_easy_cleanup(curl);
     return result;

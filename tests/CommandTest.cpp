@@ -1,0 +1,149 @@
+#include "protocol/Command.h"
+#include "protocol/CommandChannel.h"
+#include "protocol/CurlTransport.h"
+#include "protocol/ReachabilityProbe.h"
+#include "support/LoopbackHttpServer.h"
+
+#include <QElapsedTimer>
+#include <gtest/gtest.h>
+
+TEST(Command, BuildsTheRequestTextWithItsSeparators)
+{
+    const struct
+    {
+        Command command;
+        const char *text;
+        const char *masked;
+    } rows[] = {
+        {Command(QStringLiteral("crds")).credentials(QStringLiteral("alice"), QStringLiteral("pw")),
+         "crdsalice|pw", "crdsalice|***"},
+        // An empty password still gives the separator.
+        {Command(QStringLiteral("/crds")).credentials(QStringLiteral("alice"), QString()), "crdsalice|",
+         "crdsalice|"},
+        // A space in the user name stays a space in the text.
+        {Command(QStringLiteral("crds")).credentials(QStringLiteral("john smith"), QStringLiteral("pw")),
+         "crdsjohn smith|pw", "crdsjohn smith|***"},
+        {Command(QStringLiteral("list@"), u'^')
+             .arg(QStringLiteral("alice")).secret(QStringLiteral("pw")).arg(QStringLiteral("512"))
+             .arg(QStringLiteral("190")),
+         "list@alice^pw^512^190", "list@alice^***^512^190"},
+        {Command(QStringLiteral("chpa"), u'_')
+             .arg(QStringLiteral("alice")).secret(QStringLiteral("old")).secret(QStringLiteral("new")),
+         "chpaalice_old_new", "chpaalice_***_***"},
+        // Credentials with "|", the rest with "^", spaces turned into "~" in the whole text.
+        {Command(QStringLiteral("vode"), u'^')
+             .credentials(QStringLiteral("al ice"), QStringLiteral("p w"))
+             .arg(QStringLiteral("Big Movie"), u'|').arg(QStringLiteral("5"))
+             .spacesToTilde(),
+         "vodeal~ice|p~w|Big~Movie^5", "vodeal~ice|***|Big~Movie^5"},
+        {Command(QStringLiteral("ispq")), "ispq", "ispq"},
+    };
+    for (const auto &row : rows) {
+        EXPECT_EQ(row.command.text(), QString::fromLatin1(row.text));
+        EXPECT_EQ(row.command.maskedText(), QString::fromLatin1(row.masked));
+    }
+}
+
+TEST(Command, WireFormEscapesOnlyWhatARequestLineCannotCarry)
+{
+    EXPECT_EQ(Command::wireForm(QStringLiteral("crdsjohn smith|p^w_~!$&'()*+,;=:@/")),
+              QByteArray("crdsjohn%20smith|p^w_~!$&'()*+,;=:@/"));
+    EXPECT_EQ(Command::wireForm(QString::fromUtf8("é%#?\t")), QByteArray("%C3%A9%25%23%3F%09"));
+}
+
+namespace {
+QByteArray requestLine(const QByteArray &head)
+{
+    return head.left(head.indexOf("\r\n"));
+}
+} // namespace
+
+TEST(CommandChannel, SendsAGetWithTheTerminalMarkerAndReturnsTheBody)
+{
+    LoopbackHttpServer server;
+    server.answer(200, "12.50|chan1,chan2");
+    CurlTransport transport;
+    CommandChannel channel(transport);
+
+    const CommandResult result = channel.send(
+        server.baseAddress(),
+        Command(QStringLiteral("crds")).credentials(QStringLiteral("john smith"), QString::fromUtf8("pä/../ss")));
+    ASSERT_TRUE(result.ok) << result.error.toStdString();
+    EXPECT_EQ(result.answer, QStringLiteral("12.50|chan1,chan2"));
+
+    const QByteArray head = server.requests().value(0);
+    EXPECT_EQ(requestLine(head), QByteArray("GET /crdsjohn%20smith|p%C3%A4/../ss HTTP/1.1"));
+    EXPECT_TRUE(head.contains("\r\nUser-Agent: KTVWD\r\n")) << head.constData();
+    EXPECT_FALSE(head.contains("Cookie"));
+}
+
+TEST(CommandChannel, AnEmptyAnswerIsAnAnswer)
+{
+    LoopbackHttpServer server;
+    server.answer(200, "");
+    CurlTransport transport;
+    const CommandResult result = CommandChannel(transport).send(server.baseAddress(), Command(QStringLiteral("nmsg")));
+    EXPECT_TRUE(result.ok);
+    EXPECT_EQ(result.answer, QString());
+}
+
+TEST(CommandChannel, EveryFailureIsReported)
+{
+    CurlTransport::Options quick;
+    quick.totalTimeoutMs = 700;
+    CurlTransport transport(quick);
+    CommandChannel channel(transport);
+    const Command command(QStringLiteral("reca"));
+
+    LoopbackHttpServer server;
+    server.answer(500, "internal error");
+    EXPECT_FALSE(channel.send(server.baseAddress(), command).ok) << "an HTTP error status";
+    server.answer(302, "", "Location: http://127.0.0.1:1/\r\n");
+    EXPECT_FALSE(channel.send(server.baseAddress(), command).ok) << "a redirect is not followed";
+
+    server.setMode(LoopbackHttpServer::Mode::Close);
+    EXPECT_FALSE(channel.send(server.baseAddress(), command).ok) << "closed without an answer";
+
+    server.setMode(LoopbackHttpServer::Mode::Stall);
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_FALSE(channel.send(server.baseAddress(), command).ok) << "a server that never answers";
+    EXPECT_LT(clock.elapsed(), 10000) << "the request time-out bounds the wait";
+
+    const quint16 closedPort = [] { LoopbackHttpServer gone; return gone.port(); }();
+    EXPECT_FALSE(channel.send(QStringLiteral("http://127.0.0.1:%1").arg(closedPort), command).ok)
+        << "connection refused";
+}
+
+TEST(CommandChannel, AWindowClientKeepsCookiesAndAsksForText)
+{
+    LoopbackHttpServer server;
+    server.answer(200, "ok", "Set-Cookie: sid=42\r\n");
+    CurlTransport::Options options;
+    options.windowClient = true;
+    CurlTransport transport(options);
+    CommandChannel channel(transport);
+    ASSERT_TRUE(channel.send(server.baseAddress(), Command(QStringLiteral("recv")).arg(QStringLiteral("a@b.example"))).ok);
+    ASSERT_TRUE(channel.send(server.baseAddress(), Command(QStringLiteral("recv")).arg(QStringLiteral("a@b.example"))).ok);
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 2);
+    EXPECT_TRUE(requests[0].contains("\r\nAccept: text/html, */*\r\n"));
+    EXPECT_TRUE(requests[1].contains("\r\nCookie: sid=42\r\n"));
+}
+
+TEST(ReachabilityProbe, ConnectsToTheHostAndThePortOfTheAddress)
+{
+    using ReachabilityProbe::targetOf;
+    EXPECT_EQ(targetOf(QStringLiteral("http://velmar.kestreltv.example")).port, 80);
+    EXPECT_EQ(targetOf(QStringLiteral("http://velmar.kestreltv.example")).host, QStringLiteral("velmar.kestreltv.example"));
+    EXPECT_EQ(targetOf(QStringLiteral("http://127.0.0.1:8080")).port, 8080);
+    EXPECT_EQ(targetOf(QStringLiteral("http://127.0.0.1:8080")).host, QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(targetOf(QStringLiteral("http://[::1]:81")).host, QStringLiteral("::1"));
+    EXPECT_EQ(targetOf(QStringLiteral("http://[::1]:81")).port, 81);
+
+    LoopbackHttpServer server;
+    EXPECT_TRUE(ReachabilityProbe::probe(server.baseAddress(), 3000));
+    const quint16 closedPort = [] { LoopbackHttpServer gone; return gone.port(); }();
+    EXPECT_FALSE(ReachabilityProbe::probe(QStringLiteral("http://127.0.0.1:%1").arg(closedPort), 3000));
+    EXPECT_FALSE(ReachabilityProbe::probe(QString(), 3000)) << "no network chosen";
+}

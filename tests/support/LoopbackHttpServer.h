@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+// A one-connection-at-a-time HTTP server on 127.0.0.1 for client tests: it
+// records each raw request head and answers with a canned response, or
+// stalls, or closes without answering.
+class LoopbackHttpServer
+{
+public:
+    enum class Mode { Answer, Stall, Close };
+
+    LoopbackHttpServer();
+    ~LoopbackHttpServer();
+
+    quint16 port() const { return m_port; }
+    QString baseAddress() const;
+
+    void answer(int status, const QByteArray &body, const QByteArray &extraHeaders = {});
+    void setMode(Mode mode) { m_mode = mode; }
+    QList<QByteArray> requests() const;
+
+private:
+    void run();
+
+    int m_listen = -1;
+    quint16 m_port = 0;
+    std::atomic<bool> m_stop{false};
+    std::atomic<Mode> m_mode{Mode::Answer};
+    mutable std::mutex m_mutex;
+    QByteArray m_response;
+    QList<QByteArray> m_requests;
+    std::thread m_thread;
+};
