@@ -2,7 +2,9 @@
 #include "protocol/CommandChannel.h"
 #include "protocol/CurlTransport.h"
 #include "protocol/ReachabilityProbe.h"
+#include "app/DiagnosticLog.h"
 #include "support/LoopbackHttpServer.h"
+#include "support/TempDir.h"
 
 #include <QElapsedTimer>
 #include <gtest/gtest.h>
@@ -146,4 +148,21 @@ TEST(ReachabilityProbe, ConnectsToTheHostAndThePortOfTheAddress)
     const quint16 closedPort = [] { LoopbackHttpServer gone; return gone.port(); }();
     EXPECT_FALSE(ReachabilityProbe::probe(QStringLiteral("http://127.0.0.1:%1").arg(closedPort), 3000));
     EXPECT_FALSE(ReachabilityProbe::probe(QString(), 3000)) << "no network chosen";
+}
+
+TEST(CommandChannel, TheDiagnosticLogNeverShowsThePassword)
+{
+    TempDir dir;
+    ASSERT_TRUE(DiagnosticLog::open(dir.file(QStringLiteral("client.log"))));
+    LoopbackHttpServer server;
+    server.answer(200, "7.00");
+    CurlTransport transport;
+    CommandChannel(transport).send(server.baseAddress(),
+                                   Command(QStringLiteral("crds")).credentials(QStringLiteral("alice"), QStringLiteral("hunter2")));
+    DiagnosticLog::close();
+
+    const QByteArray log = dir.read(QStringLiteral("client.log"));
+    EXPECT_TRUE(log.contains(" command " + server.baseAddress().toUtf8() + "/crdsalice|***\n")) << log.constData();
+    EXPECT_TRUE(log.contains(" answer 7.00\n"));
+    EXPECT_FALSE(log.contains("hunter2"));
 }

@@ -1,0 +1,75 @@
+#include "app/Catalogue.h"
+#include "app/LanguageSelector.h"
+#include "app/LoginWindow.h"
+#include "app/StatusWindow.h"
+#include "support/TempDir.h"
+
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+class WindowsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        dir.write(QStringLiteral("kestreltv.lng"),
+                  "[Romanian]\r\nLogon=Autentificare\r\nUsername=Utilizator\r\n"
+                  "connecting...=se conecteaza...\r\n");
+        Catalogue::setCurrent(&catalogue);
+    }
+    void TearDown() override { Catalogue::setCurrent(nullptr); }
+
+    TempDir dir;
+    Catalogue catalogue{dir.file(QStringLiteral("kestreltv.lng"))};
+};
+
+bool hasLabel(QWidget *window, const QString &text)
+{
+    for (QLabel *label : window->findChildren<QLabel *>()) {
+        if (label->text() == text)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+TEST_F(WindowsTest, TheLanguageSelectorChangesTheLoginWindowsTexts)
+{
+    LoginWindow login;
+    LanguageSelector selector(catalogue);
+    QObject::connect(&selector, &LanguageSelector::languageChanged, &login, &LoginWindow::ChangeLanguage);
+    EXPECT_EQ(login.logonButton()->text(), QStringLiteral("Logon"));
+
+    selector.show(); // no language chosen yet: nothing is selected
+    EXPECT_EQ(selector.list()->currentIndex(), -1);
+    EXPECT_EQ(selector.list()->count(), 4);
+    selector.list()->setCurrentText(QStringLiteral("Romanian"));
+    selector.findChild<QPushButton *>()->click(); // OK comes first
+    EXPECT_EQ(catalogue.language(), QStringLiteral("Romanian"));
+    EXPECT_EQ(login.logonButton()->text(), QStringLiteral("Autentificare"));
+    EXPECT_TRUE(hasLabel(&login, QStringLiteral("Utilizator")));
+    EXPECT_TRUE(hasLabel(&login, QStringLiteral("v1.90")));
+    EXPECT_FALSE(selector.isVisible());
+
+    selector.show(); // shows the current language
+    EXPECT_EQ(selector.list()->currentText(), QStringLiteral("Romanian"));
+}
+
+TEST_F(WindowsTest, TheStatusWindowShowsATranslatedLineForAFixedTime)
+{
+    catalogue.setLanguage(QStringLiteral("Romanian"));
+    LoginWindow login;
+    StatusWindow status(&login);
+    QElapsedTimer clock;
+    clock.start();
+    status.showFor(QStringLiteral("connecting..."), 200);
+    EXPECT_GE(clock.elapsed(), 200);
+    EXPECT_EQ(status.text(), QStringLiteral("se conecteaza..."));
+    EXPECT_FALSE(status.isVisible());
+}
