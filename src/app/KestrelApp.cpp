@@ -26,6 +26,7 @@ constexpr int kStatusErrorMs = 3000;
 
 KestrelApp::KestrelApp(const CommandLine &options)
 {
+    // main() has checked that every name is a known network.
     for (const auto &[name, address] : options.servers) {
         m_networks.overrideAddress(name, address);
         DiagnosticLog::write(QStringLiteral("network"), name + QStringLiteral(" = ") + address);

@@ -2,6 +2,7 @@
 #include "CommandLine.h"
 #include "DiagnosticLog.h"
 #include "KestrelApp.h"
+#include "NetworkTables.h"
 #include "SingleInstance.h"
 #include "TerminationWatcher.h"
 
@@ -13,14 +14,12 @@
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(AppInfo::kTitle);
-    QApplication::setApplicationVersion(AppInfo::kDisplayVersion);
-    QApplication::setQuitOnLastWindowClosed(false);
-    // Media libraries parse numbers with the C locale.
-    std::setlocale(LC_NUMERIC, "C");
-
-    const CommandLine options = CommandLine::parse(QApplication::arguments());
+    // Options are checked before the display is opened, so --help and
+    // mistakes are answered without one.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    const CommandLine options = CommandLine::parse(arguments);
     if (options.helpShown) {
         std::fputs(qPrintable(CommandLine::helpText()), stdout);
         return 0;
@@ -30,6 +29,14 @@ int main(int argc, char *argv[])
                      qPrintable(CommandLine::helpText()));
         return 2;
     }
+    const QStringList networks = NetworkTables().knownNames();
+    for (const auto &server : options.servers) {
+        if (!networks.contains(server.first)) {
+            std::fprintf(stderr, "kestreltv: --server: no network is named \"%s\" (known: %s)\n",
+                         qPrintable(server.first), qPrintable(networks.join(QStringLiteral(", "))));
+            return 2;
+        }
+    }
     if (!options.logFile.isEmpty()) {
         QString error;
         if (!DiagnosticLog::open(options.logFile, &error)) {
@@ -38,6 +45,13 @@ int main(int argc, char *argv[])
             return 2;
         }
     }
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(AppInfo::kTitle);
+    QApplication::setApplicationVersion(AppInfo::kDisplayVersion);
+    QApplication::setQuitOnLastWindowClosed(false);
+    // Media libraries parse numbers with the C locale.
+    std::setlocale(LC_NUMERIC, "C");
 
     SingleInstance instance(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation),
                             AppInfo::kInstanceName);
