@@ -1,0 +1,56 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+// The streaming side of the local demo network: serves Windows Media (ASF)
+// content the way a Windows Media server does, on one port, to as many
+// viewers as connect:
+//   - live channels: an endless stream paced at real time, every viewer
+//     joining at the live edge; spoken as MMSH (mms:// rewritten to mmsh://
+//     by players) and as plain HTTP ASF on the same path;
+//   - files: finite, seekable ASF (re-run parts, video on demand).
+// Test clips are made with ffmpeg into a media folder the first time they
+// are needed (MediaLibrary).
+namespace devstream {
+
+enum class Fault {
+    None,
+    Stall,       // stop sending data but keep connections open
+    CloseMidway, // close every connection after a few seconds of data
+    Refuse,      // refuse new connections (answer 503)
+};
+
+class StreamServer
+{
+public:
+    // mediaDir holds (or receives) the generated clips.
+    StreamServer(std::string bindAddress, int port, std::string mediaDir);
+    ~StreamServer();
+    StreamServer(const StreamServer &) = delete;
+    StreamServer &operator=(const StreamServer &) = delete;
+
+    // path like "live/velmar1"; label is drawn into the picture (channel name).
+    void addLiveChannel(const std::string &path, const std::string &label);
+    // path like "rerun/velmar1_3_20_1.asf"; a finite clip of about `seconds`.
+    void addFile(const std::string &path, const std::string &label, int seconds);
+
+    // Generates missing clips, then listens. False (with error()) on failure.
+    bool start();
+    void stop();
+    std::string error() const;
+    int port() const;
+
+    // "mms://host:port/path" and "http://host:port/path" for a path added above.
+    std::string mmsAddress(const std::string &path) const;
+    std::string httpAddress(const std::string &path) const;
+
+    void setFault(const std::string &path, Fault fault); // path "" = every path
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
+} // namespace devstream
