@@ -2,6 +2,7 @@
 #include "protocol/CommandChannel.h"
 #include "protocol/CurlTransport.h"
 #include "protocol/ReachabilityProbe.h"
+#include "protocol/ServerAddress.h"
 #include "app/DiagnosticLog.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/TempDir.h"
@@ -135,13 +136,13 @@ TEST(CommandChannel, AWindowClientKeepsCookiesAndAsksForText)
 
 TEST(ReachabilityProbe, ConnectsToTheHostAndThePortOfTheAddress)
 {
-    using ReachabilityProbe::targetOf;
-    EXPECT_EQ(targetOf(QStringLiteral("http://velmar.kestreltv.example")).port, 80);
-    EXPECT_EQ(targetOf(QStringLiteral("http://velmar.kestreltv.example")).host, QStringLiteral("velmar.kestreltv.example"));
-    EXPECT_EQ(targetOf(QStringLiteral("http://127.0.0.1:8080")).port, 8080);
-    EXPECT_EQ(targetOf(QStringLiteral("http://127.0.0.1:8080")).host, QStringLiteral("127.0.0.1"));
-    EXPECT_EQ(targetOf(QStringLiteral("http://[::1]:81")).host, QStringLiteral("::1"));
-    EXPECT_EQ(targetOf(QStringLiteral("http://[::1]:81")).port, 81);
+    using ServerAddress::hostPort;
+    EXPECT_EQ(hostPort(QStringLiteral("http://velmar.kestreltv.example")).port, 80);
+    EXPECT_EQ(hostPort(QStringLiteral("http://velmar.kestreltv.example")).host, QStringLiteral("velmar.kestreltv.example"));
+    EXPECT_EQ(hostPort(QStringLiteral("http://127.0.0.1:8080")).port, 8080);
+    EXPECT_EQ(hostPort(QStringLiteral("http://127.0.0.1:8080")).host, QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(hostPort(QStringLiteral("http://[::1]:81")).host, QStringLiteral("::1"));
+    EXPECT_EQ(hostPort(QStringLiteral("http://[::1]:81")).port, 81);
 
     LoopbackHttpServer server;
     EXPECT_TRUE(ReachabilityProbe::probe(server.baseAddress(), 3000));
@@ -165,4 +166,23 @@ TEST(CommandChannel, TheDiagnosticLogNeverShowsThePassword)
     EXPECT_TRUE(log.contains(" command " + server.baseAddress().toUtf8() + "/crdsalice|***\n")) << log.constData();
     EXPECT_TRUE(log.contains(" answer 7.00\n"));
     EXPECT_FALSE(log.contains("hunter2"));
+}
+
+TEST(ServerAddress, OtherPortsFollowTheBaseAddressesPort)
+{
+    const struct
+    {
+        const char *base;
+        int port;
+        const char *expected;
+    } rows[] = {
+        {"http://velmar.kestreltv.example", 90, "http://velmar.kestreltv.example:90"},
+        {"http://velmar.kestreltv.example:80", 7999, "http://velmar.kestreltv.example:7999"},
+        {"http://127.0.0.1:18080", 82, "http://127.0.0.1:18082"},
+        {"http://127.0.0.1:18080", 60, "http://127.0.0.1:18060"},
+        {"http://127.0.0.1:18080", 8003, "http://127.0.0.1:26003"},
+        {"http://[::1]:18080", 81, "http://[::1]:18081"},
+    };
+    for (const auto &row : rows)
+        EXPECT_EQ(ServerAddress::onPort(QString::fromLatin1(row.base), row.port), QString::fromLatin1(row.expected));
 }

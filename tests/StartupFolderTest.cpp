@@ -132,7 +132,9 @@ TEST_F(StartupFolderTest, AutomaticLogOnNeedsBothStoredCredentials)
         {"[General]\r\nlanguage=French\r\n", "", "", false},
     };
     for (const auto &row : rows) {
-        writeSettings(QString::fromLatin1(row.ini).arg(PasswordScrambler::Encode(QStringLiteral("s3cret"))).toLatin1());
+        writeSettings(QString::fromLatin1(row.ini)
+                          .replace(QStringLiteral("%1"), PasswordScrambler::Encode(QStringLiteral("s3cret")))
+                          .toLatin1());
         const StartupFolder::Result result = start();
         EXPECT_EQ(result.user, QString::fromLatin1(row.user)) << row.ini;
         EXPECT_EQ(result.password, QString::fromLatin1(row.password)) << row.ini;
