@@ -212,3 +212,25 @@ TEST(ProviderRecommend, FiveSharedCharactersChooseAProvider)
     EXPECT_EQ(ProviderRecommend::recommend(server, ProviderAnswer::parse(u"1.2.3.4_00")), QStringLiteral("@Random"));
     EXPECT_EQ(ProviderRecommend::recommend(QStringLiteral("http://127.0.0.1"), isp), QString());
 }
+
+TEST(SessionAnswers, HugeAnswersAreReadWhole)
+{
+    // 10 MB answers: a parser that deleted from the front again and again
+    // would not finish within the test's time-out.
+    QString channels;
+    while (channels.size() < 10 * 1024 * 1024)
+        channels += QStringLiteral("Channel %1,").arg(channels.size());
+    const LoginAnswer login = LoginAnswer::parse(channels + QStringLiteral("@A00") + channels.left(1000).replace(u',', u';'));
+    EXPECT_EQ(login.channels.size(), channels.count(u','));
+    EXPECT_TRUE(login.isAdministrator());
+
+    ChannelList list;
+    list.build(login, {});
+    list.UpdateChannels(channels);
+    EXPECT_TRUE(list.entries().first().caption.endsWith(u'*'));
+
+    const DefinitionLists definitions = DefinitionLists::parse(channels + u'|' + channels + u'|');
+    EXPECT_EQ(definitions.standard.size(), login.channels.size());
+    EXPECT_TRUE(definitions.high.isEmpty());
+    EXPECT_EQ(ProviderAnswer::parse(QStringLiteral("1.2.3.4_01xx") + channels).providers.size(), 1);
+}
