@@ -1,0 +1,191 @@
+// The demo network's first-start content. Accounts and what they exercise
+// are listed in devserver/README.md; keep the two in step.
+#include "PasswordHash.h"
+#include "Sqlite.h"
+
+#include <cstdint>
+
+namespace devsrv {
+
+namespace {
+
+// Subscriptions that run for the life of a demo database, and one that
+// lapsed long ago.
+constexpr std::int64_t kFarFuture = 4102444800; // 2100-01-01
+constexpr std::int64_t kLongAgo = 1577836800; // 2020-01-01
+
+struct SeedAccount {
+    const char *name;
+    const char *password;
+    const char *role;
+    int credits;
+    bool canRecord, adFree, validated;
+    int minVersion;
+    bool edu;
+};
+
+const SeedAccount kAccounts[] = {
+    // clang-format off
+    // name      password     role credits rec  no-ads valid  minver edu
+    {"admin",     "admin",     "A", 1000, true,  true,  true,  0,   false},
+    {"demo",      "demo",      "U", 100,  true,  false, false, 0,   false},
+    {"nocredit",  "nocredit",  "U", 0,    true,  false, false, 0,   false},
+    {"norec",     "norec",     "U", 50,   false, false, false, 0,   false},
+    {"dayuser",   "dayuser",   "U", 20,   true,  false, false, 0,   false},
+    {"oldclient", "oldclient", "U", 100,  true,  false, false, 200, false},
+    {"pupil",     "pupil",     "U", 30,   true,  true,  true,  0,   true},
+    // clang-format on
+};
+
+struct SeedChannel {
+    const char *name;
+    const char *slug;
+    const char *tier;
+    int dayPrice;
+    bool online, hasThumbnail;
+    int rerunParts;
+    bool ld, sd, hd;
+};
+
+const SeedChannel kChannels[] = {
+    // clang-format off
+    // name          slug            tier       day online thumb parts ld    sd     hd
+    {"Kestrel News", "kestrel-news", "free",    0,  true,  true,  3, true,  true,  true},
+    {"Sport Plus",   "sport-plus",   "premium", 5,  true,  true,  2, false, true,  true},
+    {"Music Box",    "music-box",    "free",    0,  true,  true,  2, true,  true,  false},
+    {"Cinema 1",     "cinema-1",     "premium", 8,  true,  true,  0, false, true,  true},
+    {"Kids",         "kids",         "free",    0,  true,  true,  2, true,  true,  true},
+    {"Docu",         "docu",         "premium", 3,  true,  false, 0, true,  true,  false},
+    {"RO_Stiri",     "ro-stiri",     "free",    0,  true,  false, 0, false, true,  false},
+    {"XXX",          "xxx",          "premium", 10, true,  true,  0, false, true,  false},
+    {"Weather",      "weather",      "free",    0,  true,  true,  0, false, true,  false},
+    {"Travel",       "travel",       "package", 0,  true,  true,  0, false, true,  true},
+    {"Radio Velmar", "radio-velmar", "free",    0,  true,  false, 0, true,  false, false},
+    {"Retro TV",     "retro-tv",     "free",    0,  false, true,  0, false, true,  false},
+    // clang-format on
+};
+
+struct SeedSubscription {
+    const char *account;
+    const char *channel;
+    std::int64_t expires;
+};
+
+const SeedSubscription kSubscriptions[] = {
+    { "admin", "Sport Plus", kFarFuture },
+    { "admin", "Cinema 1", kFarFuture },
+    { "admin", "Docu", kFarFuture },
+    { "admin", "XXX", kFarFuture },
+    { "admin", "Travel", kFarFuture },
+    { "demo", "Sport Plus", kFarFuture },
+    { "demo", "Cinema 1", kFarFuture },
+    { "demo", "Docu", kFarFuture },
+    { "demo", "XXX", kFarFuture },
+    { "demo", "Travel", kFarFuture },
+    { "norec", "Sport Plus", kFarFuture },
+    { "norec", "Cinema 1", kLongAgo },
+    { "norec", "Travel", kFarFuture },
+    { "oldclient", "Sport Plus", kFarFuture },
+    { "pupil", "Docu", kFarFuture },
+};
+
+struct SeedCatalogue {
+    const char *category;
+    const char *title;
+    bool eduOnly;
+};
+
+const SeedCatalogue kCatalogue[] = {
+    { "Movies", "The Long Road", false },
+    { "Movies", "Night Train", false },
+    { "Movies", "Harbour Lights", false },
+    { "Documentaries", "Deep Blue", false },
+    { "Documentaries", "Mountain Year", false },
+    { "Kids", "Paper Boats", false },
+    { "Adult", "After Midnight", false },
+    { "Adult", "Velvet Room", false },
+    { "Lessons", "Algebra Basics", true },
+    { "Lessons", "Romanian Grammar", true },
+};
+
+struct SeedProvider {
+    const char *name, *prefixes, *hint;
+};
+
+const SeedProvider kProviders[] = {
+    { "Orbis Net", "86.120.,86.121.,79.112.", "Orbis Net ADSL and fibre" },
+    { "Calderon Cable", "89.36.,89.37.", "Calderon Cable TV and internet" },
+    { "Mobilis", "5.12.,5.13.", "Mobilis mobile data" },
+    { "Localnet", "127.0.0.,::1", "This computer (the demo network)" },
+};
+
+struct SeedNews {
+    const char *account, *language, *text;
+};
+
+const SeedNews kNews[] = {
+    { "admin", "en", "Three new accounts are waiting for validation." },
+    { "admin", "ro", "Trei conturi noi asteapta validarea." },
+    { "pupil", "en", "Welcome back! The new test schedule is on the EDU page." },
+    { "pupil", "ro", "Bine ai revenit! Noul program al testelor este pe pagina EDU." },
+};
+
+struct SeedComment {
+    const char *subject, *author, *text;
+};
+
+const SeedComment kComments[] = {
+    { "Kestrel News", "demo", "Good morning from Cluj!" },
+    { "Kestrel News", "admin", "Welcome to the demo network." },
+    { "Kestrel News", "pupil", "Is the weather next?" },
+    { "Sport Plus", "demo", "What a match." },
+};
+
+} // namespace
+
+void seed(sql::Database &db)
+{
+    for (const SeedAccount &a : kAccounts) {
+        const PasswordHash hash = PasswordHash::make(a.password);
+        sql::Statement st(db,
+            "INSERT INTO accounts(name, salt, digest, role, credits, can_record, ad_free, "
+            "validated, min_version, edu) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)");
+        st.bind(1, a.name).bindBlob(2, hash.salt).bindBlob(3, hash.digest).bind(4, a.role).bind(5, a.credits);
+        st.bind(6, a.canRecord ? 1 : 0).bind(7, a.adFree ? 1 : 0).bind(8, a.validated ? 1 : 0);
+        st.bind(9, a.minVersion).bind(10, a.edu ? 1 : 0).run();
+    }
+    int position = 0;
+    for (const SeedChannel &c : kChannels) {
+        sql::Statement st(db,
+            "INSERT INTO channels(name, slug, position, tier, day_price, online, has_thumb, "
+            "rerun_parts, ld, sd, hd) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)");
+        st.bind(1, c.name).bind(2, c.slug).bind(3, ++position).bind(4, c.tier).bind(5, c.dayPrice);
+        st.bind(6, c.online ? 1 : 0).bind(7, c.hasThumbnail ? 1 : 0).bind(8, c.rerunParts);
+        st.bind(9, c.ld ? 1 : 0).bind(10, c.sd ? 1 : 0).bind(11, c.hd ? 1 : 0).run();
+    }
+    for (const SeedSubscription &s : kSubscriptions) {
+        sql::Statement st(db, "INSERT INTO subscriptions(account, channel, expires) VALUES(?1, ?2, ?3)");
+        st.bind(1, s.account).bind(2, s.channel).bind(3, s.expires).run();
+    }
+    position = 0;
+    for (const SeedCatalogue &e : kCatalogue) {
+        sql::Statement st(
+            db, "INSERT INTO catalogue(position, category, title, edu_only) VALUES(?1, ?2, ?3, ?4)");
+        st.bind(1, ++position).bind(2, e.category).bind(3, e.title).bind(4, e.eduOnly ? 1 : 0).run();
+    }
+    position = 0;
+    for (const SeedProvider &p : kProviders) {
+        sql::Statement st(db, "INSERT INTO providers(position, name, prefixes, hint) VALUES(?1, ?2, ?3, ?4)");
+        st.bind(1, ++position).bind(2, p.name).bind(3, p.prefixes).bind(4, p.hint).run();
+    }
+    for (const SeedNews &n : kNews) {
+        sql::Statement st(db, "INSERT INTO news(account, language, text) VALUES(?1, ?2, ?3)");
+        st.bind(1, n.account).bind(2, n.language).bind(3, n.text).run();
+    }
+    for (const SeedComment &c : kComments) {
+        sql::Statement st(db, "INSERT INTO comments(subject, author, text, at) VALUES(?1, ?2, ?3, 0)");
+        st.bind(1, c.subject).bind(2, c.author).bind(3, c.text).run();
+    }
+}
+
+} // namespace devsrv

@@ -1,0 +1,339 @@
+#include "Store.h"
+
+#include "PasswordHash.h"
+
+namespace devsrv {
+
+void seed(sql::Database &db); // Seed.cpp
+
+namespace {
+constexpr int kSchemaVersion = 1;
+
+Channel channelFrom(const sql::Statement &st)
+{
+    Channel c;
+    c.name = st.text(0);
+    c.slug = st.text(1);
+    c.position = static_cast<int>(st.integer(2));
+    c.tier = st.text(3);
+    c.dayPrice = static_cast<int>(st.integer(4));
+    c.online = st.integer(5) != 0;
+    c.hasThumbnail = st.integer(6) != 0;
+    c.rerunParts = static_cast<int>(st.integer(7));
+    c.ld = st.integer(8) != 0;
+    c.sd = st.integer(9) != 0;
+    c.hd = st.integer(10) != 0;
+    return c;
+}
+
+constexpr const char *kChannelColumns
+    = "name, slug, position, tier, day_price, online, has_thumb, rerun_parts, ld, sd, hd";
+} // namespace
+
+std::string bareChannelName(const std::string &name)
+{
+    if (name.size() > 3 && name[2] == '_')
+        return name.substr(3);
+    return name;
+}
+
+Store::Store(const std::string &path) : m_db(path)
+{
+    std::lock_guard lock(m_mutex);
+    m_db.exec("PRAGMA foreign_keys = ON");
+    createSchema();
+    sql::Statement seeded(m_db, "SELECT value FROM meta WHERE key = 'seeded'");
+    if (!seeded.step()) {
+        sql::Transaction tx(m_db);
+        seed(m_db);
+        sql::Statement mark(m_db, "INSERT INTO meta(key, value) VALUES('seeded', ?1)");
+        mark.bind(1, std::to_string(kSchemaVersion)).run();
+        tx.commit();
+    }
+}
+
+void Store::createSchema()
+{
+    m_db.exec(R"sql(
+CREATE TABLE IF NOT EXISTS meta(key TEXT PRIMARY KEY, value TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS accounts(
+    name TEXT PRIMARY KEY,
+    salt BLOB NOT NULL,
+    digest BLOB NOT NULL,
+    role TEXT NOT NULL DEFAULT 'U',
+    credits INTEGER NOT NULL DEFAULT 0,
+    can_record INTEGER NOT NULL DEFAULT 0,
+    ad_free INTEGER NOT NULL DEFAULT 0,
+    validated INTEGER NOT NULL DEFAULT 0,
+    min_version INTEGER NOT NULL DEFAULT 0,
+    edu INTEGER NOT NULL DEFAULT 0);
+CREATE TABLE IF NOT EXISTS channels(
+    name TEXT PRIMARY KEY,
+    slug TEXT NOT NULL UNIQUE,
+    position INTEGER NOT NULL,
+    tier TEXT NOT NULL,
+    day_price INTEGER NOT NULL DEFAULT 0,
+    online INTEGER NOT NULL DEFAULT 1,
+    has_thumb INTEGER NOT NULL DEFAULT 1,
+    rerun_parts INTEGER NOT NULL DEFAULT 0,
+    ld INTEGER NOT NULL DEFAULT 0,
+    sd INTEGER NOT NULL DEFAULT 0,
+    hd INTEGER NOT NULL DEFAULT 0);
+CREATE TABLE IF NOT EXISTS subscriptions(
+    account TEXT NOT NULL REFERENCES accounts(name),
+    channel TEXT NOT NULL REFERENCES channels(name),
+    expires INTEGER NOT NULL,
+    PRIMARY KEY(account, channel));
+CREATE TABLE IF NOT EXISTS ledger(
+    id INTEGER PRIMARY KEY,
+    account TEXT NOT NULL,
+    what TEXT NOT NULL,
+    credits INTEGER NOT NULL,
+    at INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS sessions(
+    account TEXT PRIMARY KEY REFERENCES accounts(name),
+    address TEXT NOT NULL,
+    version INTEGER NOT NULL,
+    bandwidth TEXT NOT NULL,
+    started INTEGER NOT NULL,
+    last_seen INTEGER NOT NULL,
+    open INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS views(account TEXT NOT NULL, channel TEXT NOT NULL, at INTEGER NOT NULL);
+CREATE INDEX IF NOT EXISTS views_at ON views(at);
+CREATE TABLE IF NOT EXISTS catalogue(
+    position INTEGER NOT NULL, category TEXT NOT NULL, title TEXT NOT NULL, edu_only INTEGER NOT NULL DEFAULT 0);
+CREATE TABLE IF NOT EXISTS providers(position INTEGER NOT NULL, name TEXT NOT NULL, prefixes TEXT NOT NULL, hint TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS news(account TEXT NOT NULL, language TEXT NOT NULL, text TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS comments(id INTEGER PRIMARY KEY, subject TEXT NOT NULL, author TEXT NOT NULL, text TEXT NOT NULL, at INTEGER NOT NULL);
+)sql");
+}
+
+std::optional<Account> Store::account(const std::string &name)
+{
+    std::lock_guard lock(m_mutex);
+    sql::Statement st(m_db,
+        "SELECT name, role, credits, can_record, ad_free, validated, min_version, edu "
+        "FROM accounts WHERE name = ?1");
+    st.bind(1, name);
+    if (!st.step())
+        return std::nullopt;
+    Account a;
+    a.name = st.text(0);
+    const std::string role = st.text(1);
+    a.role = role.empty() ? 'U' : role.front();
+    a.credits = st.integer(2);
+    a.canRecord = st.integer(3) != 0;
+    a.adFree = st.integer(4) != 0;
+    a.validated = st.integer(5) != 0;
+    a.minVersion = static_cast<int>(st.integer(6));
+    a.edu = st.integer(7) != 0;
+    return a;
+}
+
+bool Store::passwordMatches(const std::string &name, const std::string &password)
+{
+    PasswordHash hash;
+    {
+        std::lock_guard lock(m_mutex);
+        sql::Statement st(m_db, "SELECT salt, digest FROM accounts WHERE name = ?1");
+        st.bind(1, name);
+        if (!st.step())
+            return false;
+        hash.salt = st.text(0);
+        hash.digest = st.text(1);
+    }
+    return hash.matches(password);
+}
+
+std::vector<Channel> Store::channels()
+{
+    std::lock_guard lock(m_mutex);
+    std::vector<Channel> out;
+    sql::Statement st(
+        m_db, (std::string("SELECT ") + kChannelColumns + " FROM channels ORDER BY position").c_str());
+    while (st.step())
+        out.push_back(channelFrom(st));
+    return out;
+}
+
+std::optional<Channel> Store::channel(const std::string &name)
+{
+    std::lock_guard lock(m_mutex);
+    sql::Statement st(
+        m_db, (std::string("SELECT ") + kChannelColumns + " FROM channels WHERE name = ?1").c_str());
+    st.bind(1, name);
+    if (!st.step())
+        return std::nullopt;
+    return channelFrom(st);
+}
+
+Access Store::access(const std::string &account, const Channel &channel, Clock now)
+{
+    if (channel.tier == "free")
+        return Access::Allowed;
+    std::lock_guard lock(m_mutex);
+    sql::Statement st(m_db, "SELECT expires FROM subscriptions WHERE account = ?1 AND channel = ?2");
+    st.bind(1, account).bind(2, channel.name);
+    if (!st.step())
+        return Access::NotSubscribed;
+    return st.integer(0) > now ? Access::Allowed : Access::Expired;
+}
+
+std::vector<std::string> Store::watchable(const std::string &account, Clock now)
+{
+    std::lock_guard lock(m_mutex);
+    std::vector<std::string> out;
+    sql::Statement st(m_db,
+        "SELECT c.name FROM channels c "
+        "LEFT JOIN subscriptions s ON s.channel = c.name AND s.account = ?1 "
+        "WHERE c.tier = 'free' OR s.expires > ?2 ORDER BY c.position");
+    st.bind(1, account).bind(2, now);
+    while (st.step())
+        out.push_back(st.text(0));
+    return out;
+}
+
+std::optional<std::int64_t> Store::buyDays(
+    const std::string &account, const std::vector<Channel> &channels, int days, Clock now)
+{
+    std::lock_guard lock(m_mutex);
+    std::int64_t price = 0;
+    for (const Channel &c : channels)
+        price += static_cast<std::int64_t>(c.dayPrice) * days;
+
+    sql::Transaction tx(m_db);
+    sql::Statement balance(m_db, "SELECT credits FROM accounts WHERE name = ?1");
+    balance.bind(1, account);
+    if (!balance.step() || balance.integer(0) < price)
+        return std::nullopt;
+
+    sql::Statement charge(m_db, "UPDATE accounts SET credits = credits - ?2 WHERE name = ?1");
+    charge.bind(1, account).bind(2, price).run();
+
+    const std::int64_t seconds = static_cast<std::int64_t>(days) * 86400;
+    for (const Channel &c : channels) {
+        // A running subscription is extended; an expired or missing one starts now.
+        sql::Statement extend(m_db,
+            "INSERT INTO subscriptions(account, channel, expires) VALUES(?1, ?2, ?3 + ?4) "
+            "ON CONFLICT(account, channel) DO UPDATE SET expires = max(expires, ?3) + ?4");
+        extend.bind(1, account).bind(2, c.name).bind(3, now).bind(4, seconds).run();
+
+        sql::Statement log(m_db, "INSERT INTO ledger(account, what, credits, at) VALUES(?1, ?2, ?3, ?4)");
+        log.bind(1, account)
+            .bind(2, "one day: " + c.name + " x" + std::to_string(days))
+            .bind(3, -static_cast<std::int64_t>(c.dayPrice) * days)
+            .bind(4, now)
+            .run();
+    }
+    tx.commit();
+    return price;
+}
+
+void Store::openSession(const std::string &account, const std::string &address, int version,
+    const std::string &bandwidth, Clock now)
+{
+    std::lock_guard lock(m_mutex);
+    sql::Statement st(m_db,
+        "INSERT INTO sessions(account, address, version, bandwidth, started, last_seen, open) "
+        "VALUES(?1, ?2, ?3, ?4, ?5, ?5, 1) "
+        "ON CONFLICT(account) DO UPDATE SET address = ?2, version = ?3, bandwidth = ?4, "
+        "started = ?5, last_seen = ?5, open = 1");
+    st.bind(1, account).bind(2, address).bind(3, version).bind(4, bandwidth).bind(5, now).run();
+}
+
+std::optional<Session> Store::session(const std::string &account)
+{
+    std::lock_guard lock(m_mutex);
+    sql::Statement st(m_db,
+        "SELECT address, version, bandwidth, started, last_seen, open FROM sessions "
+        "WHERE account = ?1");
+    st.bind(1, account);
+    if (!st.step())
+        return std::nullopt;
+    Session s;
+    s.address = st.text(0);
+    s.version = static_cast<int>(st.integer(1));
+    s.bandwidth = st.text(2);
+    s.started = st.integer(3);
+    s.lastSeen = st.integer(4);
+    s.open = st.integer(5) != 0;
+    return s;
+}
+
+void Store::touchSession(const std::string &account, Clock now)
+{
+    std::lock_guard lock(m_mutex);
+    sql::Statement st(m_db, "UPDATE sessions SET last_seen = ?2 WHERE account = ?1");
+    st.bind(1, account).bind(2, now).run();
+}
+
+void Store::closeSession(const std::string &account, Clock now)
+{
+    std::lock_guard lock(m_mutex);
+    sql::Statement st(m_db, "UPDATE sessions SET open = 0, last_seen = ?2 WHERE account = ?1");
+    st.bind(1, account).bind(2, now).run();
+}
+
+void Store::recordView(const std::string &account, const std::string &channel, Clock now)
+{
+    std::lock_guard lock(m_mutex);
+    sql::Statement st(m_db, "INSERT INTO views(account, channel, at) VALUES(?1, ?2, ?3)");
+    st.bind(1, account).bind(2, channel).bind(3, now).run();
+}
+
+std::optional<std::string> Store::mostViewedSince(Clock since)
+{
+    std::lock_guard lock(m_mutex);
+    // Adult channels are never advertised on the most-viewed line.
+    sql::Statement st(m_db,
+        "SELECT v.channel FROM views v JOIN channels c ON c.name = v.channel "
+        "WHERE v.at >= ?1 AND instr(c.name, 'XXX') = 0 "
+        "GROUP BY v.channel ORDER BY count(*) DESC, min(c.position) LIMIT 1");
+    st.bind(1, since);
+    if (!st.step())
+        return std::nullopt;
+    return st.text(0);
+}
+
+std::vector<CatalogueEntry> Store::catalogue(bool edu)
+{
+    std::lock_guard lock(m_mutex);
+    std::vector<CatalogueEntry> out;
+    sql::Statement st(
+        m_db, "SELECT category, title FROM catalogue WHERE edu_only = 0 OR ?1 ORDER BY position");
+    st.bind(1, edu ? 1 : 0);
+    while (st.step())
+        out.push_back({ st.text(0), st.text(1) });
+    return out;
+}
+
+std::vector<Provider> Store::providers()
+{
+    std::lock_guard lock(m_mutex);
+    std::vector<Provider> out;
+    sql::Statement st(m_db, "SELECT name, prefixes, hint FROM providers ORDER BY position");
+    while (st.step())
+        out.push_back({ st.text(0), st.text(1), st.text(2) });
+    return out;
+}
+
+std::optional<std::string> Store::news(const std::string &account, const std::string &language)
+{
+    std::lock_guard lock(m_mutex);
+    sql::Statement st(m_db, "SELECT text FROM news WHERE account = ?1 AND language = ?2");
+    st.bind(1, account).bind(2, language);
+    if (!st.step())
+        return std::nullopt;
+    return st.text(0);
+}
+
+std::int64_t Store::commentCount(const std::string &subject)
+{
+    std::lock_guard lock(m_mutex);
+    sql::Statement st(m_db, "SELECT count(*) FROM comments WHERE subject = ?1");
+    st.bind(1, subject);
+    st.step();
+    return st.integer(0);
+}
+
+} // namespace devsrv
