@@ -1,0 +1,98 @@
+#include "CommandText.h"
+
+namespace devsrv {
+
+namespace {
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+} // namespace
+
+std::string percentDecode(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size()) {
+            const int hi = hexValue(text[i + 1]);
+            const int lo = hexValue(text[i + 2]);
+            if (hi >= 0 && lo >= 0) {
+                out.push_back(static_cast<char>(hi * 16 + lo));
+                i += 2;
+                continue;
+            }
+        }
+        out.push_back(text[i]);
+    }
+    return out;
+}
+
+std::string commandTextFromTarget(std::string_view rawTarget)
+{
+    if (!rawTarget.empty() && rawTarget.front() == '/')
+        rawTarget.remove_prefix(1);
+    return percentDecode(rawTarget);
+}
+
+std::vector<std::string> split(std::string_view text, char sep)
+{
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t pos = text.find(sep, start);
+        if (pos == std::string_view::npos) {
+            out.emplace_back(text.substr(start));
+            return out;
+        }
+        out.emplace_back(text.substr(start, pos - start));
+        start = pos + 1;
+    }
+}
+
+std::optional<TailSplit> splitTail(std::string_view text, char sep, std::size_t count)
+{
+    TailSplit result;
+    result.tail.resize(count);
+    std::size_t end = text.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t pos = end == 0 ? std::string_view::npos : text.rfind(sep, end - 1);
+        if (pos == std::string_view::npos)
+            return std::nullopt;
+        result.tail[count - 1 - i] = std::string(text.substr(pos + 1, end - pos - 1));
+        end = pos;
+    }
+    result.head = std::string(text.substr(0, end));
+    return result;
+}
+
+std::string tildesToSpaces(std::string text)
+{
+    for (char &c : text)
+        if (c == '~')
+            c = ' ';
+    return text;
+}
+
+bool startsWith(std::string_view text, std::string_view prefix)
+{
+    return text.substr(0, prefix.size()) == prefix;
+}
+
+bool isDigits(std::string_view text)
+{
+    if (text.empty())
+        return false;
+    for (char c : text)
+        if (c < '0' || c > '9')
+            return false;
+    return true;
+}
+
+} // namespace devsrv

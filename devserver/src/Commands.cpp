@@ -1,0 +1,646 @@
+#include "Commands.h"
+
+#include "CommandText.h"
+#include "Streams.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <ctime>
+
+namespace devsrv {
+
+namespace {
+
+// Texts the client compares whole; keep them byte for byte.
+const std::string kNoUser = "This username is not present in the database...";
+const std::string kBadPassword = "Incorrect password...";
+const std::string kUpdate = "Please update the Kestrel TV client...";
+const std::string kBadClock = "Your device's date and time are incorrect...";
+const std::string kChannelNotAvailable = "channel not available for the moment...";
+const std::string kSubscriptionRequired = "subscription required...";
+const std::string kSubscriptionExpired = "subscription expired...";
+const std::string kOneDay = "one day subscription?";
+const std::string kRecordingNotAvailable = "recording not available...";
+const std::string kAccessDenied = "access denied...";
+const std::string kDenied = "denied...";
+const std::string kNotEnoughCredits = "not enough credits...";
+
+// The most-viewed line counts plays of the last ten minutes.
+constexpr Clock kTopWindow = 600;
+
+enum class Quality { LD, SD, HD };
+
+Quality qualityFromBandwidth(const std::string &code)
+{
+    if (code == "1024")
+        return Quality::HD;
+    if (code == "128")
+        return Quality::LD;
+    return Quality::SD;
+}
+
+const char *label(Quality q)
+{
+    switch (q) {
+    case Quality::LD:
+        return "LD";
+    case Quality::SD:
+        return "SD";
+    case Quality::HD:
+        return "HD";
+    }
+    return "";
+}
+
+bool offers(const Channel &c, Quality q)
+{
+    return q == Quality::LD ? c.ld : q == Quality::SD ? c.sd : c.hd;
+}
+
+// The quality served for a request: the one asked for when the channel has
+// it, otherwise the nearest lower one, otherwise the nearest higher one.
+Quality servedQuality(const Channel &c, Quality asked)
+{
+    if (offers(c, asked))
+        return asked;
+    for (int q = static_cast<int>(asked) - 1; q >= 0; --q)
+        if (offers(c, static_cast<Quality>(q)))
+            return static_cast<Quality>(q);
+    for (int q = static_cast<int>(asked) + 1; q <= 2; ++q)
+        if (offers(c, static_cast<Quality>(q)))
+            return static_cast<Quality>(q);
+    return asked;
+}
+
+// Replaces the password that starts at `offset` with "***" for the request log.
+std::string masked(const std::string &text, std::size_t offset, std::size_t length)
+{
+    if (offset > text.size())
+        return text;
+    return text.substr(0, offset) + "***" + text.substr(std::min(text.size(), offset + length));
+}
+
+std::tm localTime(Clock t)
+{
+    const std::time_t tt = static_cast<std::time_t>(t);
+    std::tm tm {};
+    localtime_r(&tt, &tm);
+    return tm;
+}
+
+std::string joined(const std::vector<std::string> &names, const char *sep)
+{
+    std::string out;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i)
+            out += sep;
+        out += names[i];
+    }
+    return out;
+}
+
+} // namespace
+
+Commands::Commands(Store &store, Streams &streams, std::string centralBase)
+    : m_store(store), m_streams(streams), m_centralBase(std::move(centralBase))
+{
+}
+
+int Commands::dayToken(Clock now)
+{
+    return localTime(now).tm_yday + 1 + kDayTokenOffset;
+}
+
+std::string Commands::adPageAddress() const
+{
+    return m_centralBase + "/ktvads/sponsor.htm";
+}
+
+Commands::Auth Commands::authenticate(std::string &user, const std::string &password, Account &account)
+{
+    // Commands that carry "~" for spaces do so over the whole text, so a
+    // name or password with a space may arrive either way.
+    auto found = m_store.account(user);
+    if (!found && user.find('~') != std::string::npos) {
+        user = tildesToSpaces(user);
+        found = m_store.account(user);
+    }
+    if (!found)
+        return Auth::NoUser;
+    account = *found;
+    if (m_store.passwordMatches(user, password))
+        return Auth::Ok;
+    if (password.find('~') != std::string::npos && m_store.passwordMatches(user, tildesToSpaces(password)))
+        return Auth::Ok;
+    return Auth::BadPassword;
+}
+
+bool Commands::looksLikeChannelRequest(const std::string &text)
+{
+    const std::size_t bar = text.find('|');
+    if (bar == std::string::npos || std::count(text.begin() + static_cast<long>(bar), text.end(), '^') < 5)
+        return false;
+    const std::string user = text.substr(0, bar);
+    return m_store.account(user) || m_store.account(tildesToSpaces(user));
+}
+
+Answer Commands::handle(const std::string &text, const RequestInfo &info)
+{
+    if (text == "ispq")
+        return providers(info);
+    if (text == "top")
+        return top(info);
+    if (text == "tmr")
+        return timeService(info);
+
+    // A user whose name happens to begin with a command code still gets his
+    // channel: a text that names an existing account before its first "|"
+    // and carries the channel request's fields is taken as one.
+    if (looksLikeChannelRequest(text))
+        return channelRequest(text, info);
+
+    if (startsWith(text, "list@"))
+        return login(text.substr(5), info);
+    static const std::array<const char *, 7> kSimple
+        = { "nocm", "crds", "reca", "gspd", "chvl", "logf", "nmsg" };
+    for (const char *code : kSimple)
+        if (startsWith(text, code))
+            return simple(code, text.substr(4), info);
+    if (startsWith(text, "adrq"))
+        return withTitle("adrq", text.substr(4), info);
+    if (startsWith(text, "cmtc"))
+        return withTitle("cmtc", text.substr(4), info);
+    if (startsWith(text, "sbac"))
+        return subscribe(text.substr(4), info);
+    if (startsWith(text, "rrup") || startsWith(text, "rrun"))
+        return rerun(text.substr(0, 4), text.substr(4), info);
+    if (startsWith(text, "rru") && text.size() > 3 && text[3] >= '0' && text[3] <= '9') {
+        // The part number runs into the user name; prefer the split that
+        // names an existing account.
+        std::size_t end = 3;
+        while (end < text.size() && text[end] >= '0' && text[end] <= '9')
+            ++end;
+        for (std::size_t cut = end; cut > 3; --cut) {
+            const std::string rest = text.substr(cut);
+            const std::size_t bar = rest.find('|');
+            if (bar != std::string::npos && m_store.account(rest.substr(0, bar)))
+                return rerun(text.substr(0, cut), rest, info);
+        }
+        return rerun(text.substr(0, end), text.substr(end), info);
+    }
+    if (text.find('|') != std::string::npos && std::count(text.begin(), text.end(), '^') >= 5)
+        return channelRequest(text, info);
+
+    Answer unknown;
+    unknown.known = false;
+    unknown.code = "unknown";
+    // Commands this server does not know yet still carry credentials: hide
+    // the field after the first "|" (or "^"), where the password goes.
+    unknown.logText = text;
+    std::size_t start = text.find('|');
+    if (start == std::string::npos)
+        start = text.find('^');
+    if (start != std::string::npos) {
+        const std::size_t end = text.find_first_of("|^", start + 1);
+        unknown.logText = masked(text, start + 1, (end == std::string::npos ? text.size() : end) - start - 1);
+    }
+    return unknown;
+}
+
+Answer Commands::login(const std::string &rest, const RequestInfo &info)
+{
+    Answer a;
+    a.code = "list@";
+    a.logText = "list@" + rest;
+
+    const auto tail = splitTail(rest, '^', 2); // bandwidth, protocol version
+    const std::size_t sep = tail ? tail->head.find('^') : std::string::npos;
+    if (!tail || sep == std::string::npos) {
+        // Not the login of any client this server knows.
+        a.body = "@" + kUpdate;
+        return a;
+    }
+    std::string user = tail->head.substr(0, sep);
+    const std::string password = tail->head.substr(sep + 1);
+    a.logText = masked(a.logText, 5 + sep + 1, password.size());
+
+    Account account;
+    switch (authenticate(user, password, account)) {
+    case Auth::NoUser:
+        a.body = "@" + kNoUser;
+        return a;
+    case Auth::BadPassword:
+        a.body = "@" + kBadPassword;
+        return a;
+    case Auth::Ok:
+        break;
+    }
+    const std::string &version = tail->tail[1];
+    if (!isDigits(version) || version.size() > 6
+        || std::stoi(version) < std::max(kProtocolVersion, account.minVersion)) {
+        a.body = "@" + kUpdate;
+        return a;
+    }
+    m_store.openSession(account.name, info.remoteAddress, std::stoi(version), tail->tail[0], info.now);
+
+    for (const Channel &c : m_store.channels())
+        a.body += c.name + ",";
+    a.body += "@";
+    a.body += account.role;
+    a.body += "00";
+    for (const CatalogueEntry &e : m_store.catalogue(account.edu))
+        a.body += e.category + "_" + e.title + ";";
+    return a;
+}
+
+Answer Commands::providers(const RequestInfo &info)
+{
+    Answer a;
+    a.code = a.logText = "ispq";
+    const auto list = m_store.providers();
+    char count[8];
+    std::snprintf(count, sizeof count, "%02d", static_cast<int>(std::min<std::size_t>(list.size(), 99)));
+    a.body = info.remoteAddress + "_" + count;
+    int index = 0;
+    for (const Provider &p : list) {
+        char tag[8];
+        std::snprintf(tag, sizeof tag, "%02d", ++index % 100);
+        a.body += std::string(tag) + p.name + "|" + p.prefixes + "|" + p.hint + "|";
+    }
+    return a;
+}
+
+Answer Commands::simple(const std::string &code, const std::string &rest, const RequestInfo &info)
+{
+    Answer a;
+    a.code = code;
+    const std::size_t bar = rest.find('|');
+    std::string user = rest.substr(0, bar);
+    std::string password;
+    std::string language;
+    if (bar != std::string::npos) {
+        password = rest.substr(bar + 1);
+        if (code == "nmsg") {
+            const std::size_t last = password.rfind('|');
+            if (last != std::string::npos) {
+                language = password.substr(last + 1);
+                password.resize(last);
+            }
+        }
+    }
+    a.logText = bar == std::string::npos ? code + rest
+                                         : masked(code + rest, code.size() + bar + 1, password.size());
+
+    Account account;
+    if (bar == std::string::npos || authenticate(user, password, account) != Auth::Ok) {
+        a.body = kDenied;
+        return a;
+    }
+
+    if (code == "nocm") {
+        a.body = account.adFree ? "ok" : "no";
+    } else if (code == "crds") {
+        a.body = std::to_string(account.credits);
+        const auto names = m_store.watchable(account.name, info.now);
+        if (!names.empty()) {
+            a.body += ",";
+            for (const std::string &n : names)
+                a.body += n + ",";
+        }
+    } else if (code == "reca") {
+        a.body = account.canRecord ? "ok" : "no";
+    } else if (code == "chvl") {
+        a.body = account.validated ? "active" : "inactive";
+    } else if (code == "logf") {
+        m_store.closeSession(account.name, info.now);
+        a.body = "ok";
+    } else if (code == "nmsg") {
+        auto message = m_store.news(account.name, language == "ro" ? "ro" : "en");
+        a.body = message ? *message : "none";
+    } else if (code == "gspd") {
+        std::vector<std::string> low, standard, high;
+        for (const Channel &c : m_store.channels()) {
+            const std::string bare = bareChannelName(c.name);
+            if (c.ld)
+                low.push_back(bare);
+            if (c.sd)
+                standard.push_back(bare);
+            if (c.hd)
+                high.push_back(bare);
+        }
+        a.body = joined(low, ",") + "|" + joined(standard, ",") + "|" + joined(high, ",");
+    }
+    return a;
+}
+
+Answer Commands::withTitle(const std::string &code, const std::string &rest, const RequestInfo &)
+{
+    Answer a;
+    a.code = code;
+    const std::size_t first = rest.find('|');
+    const std::size_t last = rest.rfind('|');
+    if (first == std::string::npos || last == first) {
+        a.logText = code + rest;
+        a.body = code == "adrq" ? adPageAddress() : "-1";
+        return a;
+    }
+    std::string user = rest.substr(0, first);
+    const std::string password = rest.substr(first + 1, last - first - 1);
+    const std::string title = rest.substr(last + 1);
+    a.logText = masked(code + rest, code.size() + first + 1, password.size());
+
+    if (code == "adrq") {
+        // Every account sees the same sponsor page, before every title.
+        a.body = adPageAddress();
+        return a;
+    }
+    Account account;
+    if (authenticate(user, password, account) != Auth::Ok) {
+        a.body = "-1";
+        return a;
+    }
+    a.body = std::to_string(m_store.commentCount(title));
+    return a;
+}
+
+Answer Commands::subscribe(const std::string &rest, const RequestInfo &info)
+{
+    Answer a;
+    a.code = "sbac";
+    std::vector<std::string> fields = split(rest, '^');
+    if (fields.size() < 4) {
+        a.logText = "sbac" + rest;
+        a.body = "invalid subscription request...";
+        return a;
+    }
+    std::string user = fields[0];
+    const std::string password = fields[1];
+    a.logText = masked("sbac" + rest, 4 + user.size() + 1, password.size());
+
+    Account account;
+    switch (authenticate(user, password, account)) {
+    case Auth::NoUser:
+        a.body = kNoUser;
+        return a;
+    case Auth::BadPassword:
+        a.body = kBadPassword;
+        return a;
+    case Auth::Ok:
+        break;
+    }
+    if (fields[2] != "4") {
+        a.body = "This subscription period is not offered on this network...";
+        return a;
+    }
+
+    std::vector<std::string> names(fields.begin() + 4, fields.end());
+    names.erase(std::remove(names.begin(), names.end(), std::string()), names.end());
+    int days = 1;
+    // The subscriptions window puts "*" + days + "*" right before the first package.
+    if (!names.empty() && names.front().front() == '*') {
+        const std::size_t close = names.front().find('*', 1);
+        const std::string inner
+            = close == std::string::npos ? std::string() : names.front().substr(1, close - 1);
+        if (!isDigits(inner) || inner.size() > 3 || std::stoi(inner) < 1 || std::stoi(inner) > 365) {
+            a.body = "invalid number of days...";
+            return a;
+        }
+        days = std::stoi(inner);
+        names.front().erase(0, close + 1);
+        if (names.front().empty())
+            names.erase(names.begin());
+    }
+    if (names.empty()) {
+        a.body = "No subscriptions selected...";
+        return a;
+    }
+
+    std::vector<Channel> channels;
+    for (std::string name : names) {
+        // The caption may carry the list's "*" mark; the window's form carries "~" for spaces.
+        if (!name.empty() && name.back() == '*')
+            name.pop_back();
+        auto channel = m_store.channel(name);
+        if (!channel)
+            channel = m_store.channel(tildesToSpaces(name));
+        if (!channel) {
+            a.body = "unknown package: " + tildesToSpaces(name) + "...";
+            return a;
+        }
+        if (channel->tier == "free") {
+            a.body = channel->name + " needs no subscription...";
+            return a;
+        }
+        if (channel->dayPrice <= 0) {
+            a.body = "One day subscriptions are not offered for " + channel->name + "...";
+            return a;
+        }
+        channels.push_back(*channel);
+    }
+
+    const auto spent = m_store.buyDays(account.name, channels, days, info.now);
+    if (!spent) {
+        a.body = kNotEnoughCredits;
+        return a;
+    }
+    std::vector<std::string> bought;
+    for (const Channel &c : channels)
+        bought.push_back(c.name);
+    a.body = "You are now subscribed to " + joined(bought, ", ") + " for " + std::to_string(days)
+        + (days == 1 ? " day" : " days") + ". Credits spent: " + std::to_string(*spent);
+    return a;
+}
+
+std::string Commands::sessionRefusal(
+    const Account &account, const std::string &token, const RequestInfo &info)
+{
+    const auto session = m_store.session(account.name);
+    const int version = session ? session->version : kProtocolVersion;
+    if (version < std::max(kProtocolVersion, account.minVersion))
+        return kUpdate;
+    // One account, one client: a sign-in from elsewhere takes the session over.
+    if (session && session->open && session->address != info.remoteAddress)
+        return kAccessDenied;
+    // The token follows the client's local date; a day either way is allowed
+    // for clients in another time zone.
+    bool tokenOk = false;
+    if (isDigits(token) && token.size() < 6) {
+        const int sent = std::stoi(token);
+        for (Clock shift : { -86400L, 0L, 86400L })
+            tokenOk = tokenOk || sent == dayToken(info.now + shift);
+    }
+    if (!tokenOk)
+        return kBadClock;
+    if (session)
+        m_store.touchSession(account.name, info.now);
+    return {};
+}
+
+Answer Commands::channelRequest(const std::string &text, const RequestInfo &info)
+{
+    Answer a;
+    a.code = "channel";
+    a.logText = text;
+    // user "|" password "^" current "^" channel "^" bandwidth "^" region "^" day token
+    const auto fields = splitTail(text, '^', 5);
+    const std::size_t bar = fields ? fields->head.find('|') : std::string::npos;
+    if (bar == std::string::npos) {
+        a.body = kChannelNotAvailable;
+        return a;
+    }
+    std::string user = fields->head.substr(0, bar);
+    const std::string password = fields->head.substr(bar + 1);
+    a.logText = masked(text, bar + 1, password.size());
+    const std::string &wanted = fields->tail[1];
+    const std::string &bandwidth = fields->tail[2];
+    const std::string &token = fields->tail[4];
+
+    Account account;
+    switch (authenticate(user, password, account)) {
+    case Auth::NoUser:
+        a.body = kNoUser;
+        return a;
+    case Auth::BadPassword:
+        a.body = kBadPassword;
+        return a;
+    case Auth::Ok:
+        break;
+    }
+    if (std::string refusal = sessionRefusal(account, token, info); !refusal.empty()) {
+        a.body = refusal;
+        return a;
+    }
+
+    auto channel = m_store.channel(wanted);
+    if (!channel)
+        channel = m_store.channel(tildesToSpaces(wanted));
+    if (!channel || !channel->online) {
+        a.body = kChannelNotAvailable;
+        return a;
+    }
+    switch (m_store.access(account.name, *channel, info.now)) {
+    case Access::Expired:
+        a.body = kSubscriptionExpired;
+        return a;
+    case Access::NotSubscribed:
+        a.body = channel->dayPrice > 0 ? std::to_string(channel->dayPrice) + "_" + kOneDay
+                                       : kSubscriptionRequired;
+        return a;
+    case Access::Allowed:
+        break;
+    }
+
+    const Quality asked = qualityFromBandwidth(bandwidth);
+    const Quality served = servedQuality(*channel, asked);
+    m_store.recordView(account.name, channel->name, info.now);
+    a.body = (served != asked ? std::string(label(served)) : std::string())
+        + m_streams.mmsAddress(Streams::livePath(channel->slug));
+    return a;
+}
+
+Answer Commands::rerun(const std::string &code, const std::string &rest, const RequestInfo &info)
+{
+    Answer a;
+    a.code = "rerun";
+    a.logText = code + rest;
+    const bool up = code == "rrup";
+    // "/rrup" reads a leading "n" as "not available"; the others show the text.
+    const std::string notAvailable = up ? "none" : kRecordingNotAvailable;
+
+    // user "|" password "^" current "^" channel "^" bandwidth "^" weekday "^" hour "^" region "^" day token
+    const auto fields = splitTail(rest, '^', 7);
+    const std::size_t bar = fields ? fields->head.find('|') : std::string::npos;
+    if (bar == std::string::npos) {
+        a.body = notAvailable;
+        return a;
+    }
+    std::string user = fields->head.substr(0, bar);
+    const std::string password = fields->head.substr(bar + 1);
+    a.logText = masked(a.logText, code.size() + bar + 1, password.size());
+    const std::string &wanted = fields->tail[1];
+    const std::string &bandwidth = fields->tail[2];
+    const std::string &weekday = fields->tail[3];
+    const std::string &hour = fields->tail[4];
+    const std::string &token = fields->tail[6];
+
+    Account account;
+    switch (authenticate(user, password, account)) {
+    case Auth::NoUser:
+        a.body = kNoUser;
+        return a;
+    case Auth::BadPassword:
+        a.body = kBadPassword;
+        return a;
+    case Auth::Ok:
+        break;
+    }
+    if (std::string refusal = sessionRefusal(account, token, info); !refusal.empty()) {
+        a.body = refusal;
+        return a;
+    }
+
+    auto channel = m_store.channel(wanted);
+    if (!channel)
+        channel = m_store.channel(tildesToSpaces(wanted));
+    const bool slotOk = isDigits(weekday) && weekday.size() == 1 && weekday[0] >= '1' && weekday[0] <= '7'
+        && isDigits(hour) && hour.size() <= 2 && std::stoi(hour) <= 23;
+    if (!channel || channel->rerunParts <= 0 || !slotOk) {
+        a.body = notAvailable;
+        return a;
+    }
+    switch (m_store.access(account.name, *channel, info.now)) {
+    case Access::Expired:
+        a.body = kSubscriptionExpired;
+        return a;
+    case Access::NotSubscribed:
+        a.body = kSubscriptionRequired;
+        return a;
+    case Access::Allowed:
+        break;
+    }
+
+    int part = 1;
+    if (up) {
+        part = channel->rerunParts; // "/rrup" stands for the last part
+    } else if (code != "rrun") {
+        const std::string number = code.substr(3);
+        part = number.size() <= 2 ? std::stoi(number) : 0;
+        if (part < 1 || part > channel->rerunParts) {
+            a.body = notAvailable;
+            return a;
+        }
+    }
+
+    const Quality asked = qualityFromBandwidth(bandwidth);
+    const Quality served = servedQuality(*channel, asked);
+    // The re-run page strips only "SD" and "LD".
+    const std::string prefix = served != asked && served != Quality::HD ? label(served) : "";
+    a.body = (up ? std::to_string(channel->rerunParts - 1) : std::string()) + prefix
+        + m_streams.mmsAddress(Streams::rerunPath(channel->slug, part));
+    return a;
+}
+
+Answer Commands::top(const RequestInfo &info)
+{
+    Answer a;
+    a.code = a.logText = "top";
+    const auto name = m_store.mostViewedSince(info.now - kTopWindow);
+    a.body = name ? *name : "not available";
+    return a;
+}
+
+Answer Commands::timeService(const RequestInfo &info)
+{
+    Answer a;
+    a.code = a.logText = "tmr";
+    const std::tm tm = localTime(info.now);
+    char text[64];
+    // year, month, day, hour, minute, second and one closing character the client drops
+    std::snprintf(text, sizeof text, "%d,%d,%d,%d,%d,%d#", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
+        tm.tm_hour, tm.tm_min, tm.tm_sec);
+    a.body = text;
+    return a;
+}
+
+} // namespace devsrv

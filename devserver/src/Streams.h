@@ -1,0 +1,48 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace devstream {
+class StreamServer;
+}
+
+// The devserver's view of the stream server: which paths exist, the
+// addresses handed to the client, and the stream faults. Built without the
+// stream library (or started with streams off) it still forms the same
+// addresses; nothing answers on them then.
+namespace devsrv {
+
+class Streams {
+public:
+    Streams(std::string host, int port, std::string mediaDir, bool serve);
+    ~Streams();
+
+    static std::string livePath(const std::string &slug);
+    static std::string rerunPath(const std::string &slug, int part);
+
+    void addLive(const std::string &slug, const std::string &label);
+    void addRerun(const std::string &slug, int part, const std::string &label, int seconds);
+
+    // Starts the stream server when serving; true when nothing failed.
+    bool start(std::string &error);
+    void stop();
+    bool serving() const;
+    int port() const { return m_port; }
+
+    std::string mmsAddress(const std::string &path) const;
+    std::string httpAddress(const std::string &path) const;
+
+    // mode: "none", "stall", "close" or "refuse"; path "" = every path.
+    bool setFault(const std::string &path, const std::string &mode);
+
+private:
+    std::string m_host;
+    int m_port;
+    std::string m_mediaDir;
+    bool m_serve;
+    bool m_started = false;
+    std::unique_ptr<devstream::StreamServer> m_server;
+};
+
+} // namespace devsrv
