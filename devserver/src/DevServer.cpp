@@ -1,0 +1,444 @@
+#include "DevServer.h"
+
+#include "CommandText.h"
+#include "Commands.h"
+#include "Faults.h"
+#include "Pictures.h"
+#include "PortMap.h"
+#include "Store.h"
+#include "Streams.h"
+#include "WebPages.h"
+
+#include <arpa/inet.h>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <httplib.h>
+#include <iostream>
+
+namespace devsrv {
+
+namespace {
+
+constexpr std::size_t kLogLimit = 2000;
+constexpr int kRerunPartSeconds = 30;
+
+Clock nowSeconds()
+{
+    return std::chrono::duration_cast<std::chrono::seconds>(
+        std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+bool isLoopback(const std::string &address)
+{
+    in_addr v4 {};
+    if (inet_pton(AF_INET, address.c_str(), &v4) == 1)
+        return (ntohl(v4.s_addr) >> 24) == 127;
+    in6_addr v6 {};
+    if (inet_pton(AF_INET6, address.c_str(), &v6) == 1)
+        return IN6_IS_ADDR_LOOPBACK(&v6);
+    return false;
+}
+
+std::string hostForUrl(const std::string &address)
+{
+    return address.find(':') != std::string::npos ? "[" + address + "]" : address;
+}
+
+void text(httplib::Response &res, int status, const std::string &body)
+{
+    res.status = status;
+    res.set_content(body, "text/plain; charset=utf-8");
+}
+
+int intParam(const httplib::Request &req, const char *name, int fallback)
+{
+    if (!req.has_param(name))
+        return fallback;
+    const std::string v = req.get_param_value(name);
+    if (!isDigits(v) || v.size() > 9)
+        return -1;
+    return std::stoi(v);
+}
+
+} // namespace
+
+DevServer::DevServer(DevServerOptions options)
+    : m_options(std::move(options)), m_faults(std::make_unique<Faults>())
+{
+    if (m_options.streamPort == 0)
+        m_options.streamPort = m_options.port + 1000;
+    if (m_options.delayMs > 0)
+        m_faults->setDelay(m_options.delayMs, "", 0);
+}
+
+DevServer::~DevServer()
+{
+    stop();
+}
+
+std::string DevServer::centralBase() const
+{
+    return "http://" + hostForUrl(m_options.bindAddress) + ":" + std::to_string(m_options.port);
+}
+
+int DevServer::streamPort() const
+{
+    return m_options.streamPort;
+}
+
+Faults &DevServer::faults()
+{
+    return *m_faults;
+}
+
+Streams &DevServer::streams()
+{
+    return *m_streams;
+}
+
+bool DevServer::start(std::string &error)
+{
+    if (!isLoopback(m_options.bindAddress)) {
+        error = "refusing to bind to " + m_options.bindAddress + ": only loopback addresses are served";
+        return false;
+    }
+    if (!basePortFits(m_options.port)) {
+        error = "port " + std::to_string(m_options.port) + " leaves no room for the mapped side ports";
+        return false;
+    }
+    if (m_options.streamPort < 1 || m_options.streamPort > 65535) {
+        error = "invalid stream port";
+        return false;
+    }
+    if (m_options.dbPath.empty() || m_options.mediaDir.empty()) {
+        error = "a database file and a media folder are needed";
+        return false;
+    }
+    {
+        std::lock_guard lock(m_stateMutex);
+        m_stopping = false;
+    }
+    try {
+        namespace fs = std::filesystem;
+        const fs::path dbParent = fs::path(m_options.dbPath).parent_path();
+        if (!dbParent.empty())
+            fs::create_directories(dbParent);
+        fs::create_directories(m_options.mediaDir);
+
+        m_store = std::make_unique<Store>(m_options.dbPath);
+        m_streams = std::make_unique<Streams>(
+            m_options.bindAddress, m_options.streamPort, m_options.mediaDir, m_options.serveStreams);
+        for (const Channel &c : m_store->channels()) {
+            if (c.online)
+                m_streams->addLive(c.slug, c.name);
+            for (int part = 1; part <= c.rerunParts; ++part)
+                m_streams->addRerun(
+                    c.slug, part, "R" + c.name + " part " + std::to_string(part), kRerunPartSeconds);
+        }
+        m_commands = std::make_unique<Commands>(*m_store, *m_streams, centralBase());
+        m_pictures = std::make_unique<PreviewPictures>(m_options.mediaDir);
+    } catch (const std::exception &e) {
+        error = e.what();
+        return false;
+    }
+
+    if (!m_streams->start(error))
+        return false;
+    if (!startListeners(error)) {
+        m_streams->stop();
+        return false;
+    }
+    return true;
+}
+
+void DevServer::stop()
+{
+    {
+        std::lock_guard lock(m_stateMutex);
+        m_stopping = true;
+    }
+    m_wake.notify_all();
+    if (m_refuseThread.joinable())
+        m_refuseThread.join();
+    stopListeners();
+    if (m_streams)
+        m_streams->stop();
+}
+
+bool DevServer::startListeners(std::string &error)
+{
+    const std::pair<int, void (DevServer::*)(httplib::Server &)> ports[] = {
+        { m_options.port, &DevServer::setupCentral },
+        { mappedPort(m_options.port, kThumbnailPort), &DevServer::setupThumbnails },
+        { mappedPort(m_options.port, kPicturePort), &DevServer::setupPictures },
+    };
+    std::vector<Listener> started;
+    for (const auto &[port, setup] : ports) {
+        auto server = std::make_unique<httplib::Server>();
+        (this->*setup)(*server);
+        // Short keep-alive so that a stop does not wait on idle connections.
+        server->set_keep_alive_timeout(1);
+        if (!server->bind_to_port(m_options.bindAddress.c_str(), port)) {
+            error = "cannot listen on " + m_options.bindAddress + ":" + std::to_string(port);
+            stopAll(started);
+            return false;
+        }
+        httplib::Server *raw = server.get();
+        started.push_back(
+            Listener { port, std::move(server), std::thread([raw] { raw->listen_after_bind(); }) });
+        // stop() only takes effect once the accept loop runs.
+        for (int i = 0; i < 5000 && !raw->is_running(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    std::lock_guard lock(m_listenMutex);
+    m_listeners = std::move(started);
+    return true;
+}
+
+void DevServer::stopAll(std::vector<Listener> &listeners)
+{
+    for (Listener &l : listeners)
+        l.server->stop();
+    for (Listener &l : listeners)
+        if (l.thread.joinable())
+            l.thread.join();
+    listeners.clear();
+}
+
+void DevServer::stopListeners()
+{
+    std::vector<Listener> running;
+    {
+        std::lock_guard lock(m_listenMutex);
+        running.swap(m_listeners);
+    }
+    stopAll(running);
+}
+
+bool DevServer::refuseFor(int ms)
+{
+    {
+        std::lock_guard lock(m_stateMutex);
+        if (m_refusing || m_stopping)
+            return false;
+        m_refusing = true;
+    }
+    if (m_refuseThread.joinable())
+        m_refuseThread.join();
+    m_refuseThread = std::thread([this, ms] {
+        stopListeners();
+        std::unique_lock lock(m_stateMutex);
+        m_wake.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_stopping; });
+        const bool reopen = !m_stopping;
+        lock.unlock();
+        if (reopen) {
+            std::string error;
+            if (!startListeners(error))
+                std::cerr << "kestrel-devserver: " << error << std::endl;
+        }
+        lock.lock();
+        m_refusing = false;
+    });
+    return true;
+}
+
+void DevServer::pause(int ms)
+{
+    std::unique_lock lock(m_stateMutex);
+    m_wake.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_stopping; });
+}
+
+void DevServer::logRequest(const std::string &line, const std::string &userAgent)
+{
+    if (m_options.verbose)
+        std::cerr << "kestrel-devserver: " << line << " [" << userAgent << "]" << std::endl;
+    std::lock_guard lock(m_logMutex);
+    m_log.push_back(line + "\t" + userAgent);
+    if (m_log.size() > kLogLimit)
+        m_log.pop_front();
+}
+
+std::vector<std::string> DevServer::requestLog()
+{
+    std::lock_guard lock(m_logMutex);
+    return { m_log.begin(), m_log.end() };
+}
+
+void DevServer::clearRequestLog()
+{
+    std::lock_guard lock(m_logMutex);
+    m_log.clear();
+}
+
+void DevServer::setupCentral(httplib::Server &server)
+{
+    // Everything is answered here, before cpp-httplib's router: the command
+    // text must come from the raw request target, unsplit and undecoded.
+    server.set_pre_routing_handler([this](const httplib::Request &req, httplib::Response &res) {
+        if (req.method != "GET" && req.method != "HEAD") {
+            text(res, 405, "GET only");
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        const std::string command = commandTextFromTarget(req.target);
+
+        // Paths with a "/" never start a command: user names cannot hold one.
+        if (startsWith(req.path, "/__admin/")) {
+            if (!isLoopback(req.remote_addr)) {
+                text(res, 403, "loopback only");
+                return httplib::Server::HandlerResponse::Handled;
+            }
+            const std::string what = req.path.substr(9);
+            if (what == "delay") {
+                const int ms = intParam(req, "ms", 0);
+                const int count = intParam(req, "count", 0);
+                if (ms < 0 || count < 0)
+                    return text(res, 400, "bad ms or count"), httplib::Server::HandlerResponse::Handled;
+                m_faults->setDelay(ms, req.get_param_value("code"), count);
+            } else if (what == "drop") {
+                const std::string mode = req.has_param("mode") ? req.get_param_value("mode") : "close";
+                const int count = intParam(req, "count", 0);
+                DropMode drop = mode == "close" ? DropMode::Close
+                    : mode == "error"           ? DropMode::Error
+                                                : DropMode::None;
+                if (count < 0 || (drop == DropMode::None && mode != "none"))
+                    return text(res, 400, "mode is close, error or none"),
+                           httplib::Server::HandlerResponse::Handled;
+                m_faults->setDrop(drop, req.get_param_value("code"), count);
+            } else if (what == "refuse") {
+                const int ms = intParam(req, "ms", 3000);
+                if (ms <= 0 || !refuseFor(ms))
+                    return text(res, 409, "cannot refuse now"), httplib::Server::HandlerResponse::Handled;
+            } else if (what == "stream-fault") {
+                if (!m_streams->setFault(req.get_param_value("path"), req.get_param_value("mode")))
+                    return text(res, 400, "mode is none, stall, close or refuse"),
+                           httplib::Server::HandlerResponse::Handled;
+                if (!m_streams->serving())
+                    return text(res, 200, "ok (streams are not being served)"),
+                           httplib::Server::HandlerResponse::Handled;
+            } else if (what == "sign-in-elsewhere") {
+                const std::string user = req.get_param_value("user");
+                const std::string address
+                    = req.has_param("addr") ? req.get_param_value("addr") : std::string("198.51.100.7");
+                if (!m_store->account(user))
+                    return text(res, 404, "no such account"), httplib::Server::HandlerResponse::Handled;
+                m_store->openSession(user, address, kProtocolVersion, "512", nowSeconds());
+            } else if (what == "clear") {
+                m_faults->clear();
+                m_streams->setFault("", "none");
+            } else if (what == "requests") {
+                std::string body;
+                for (const std::string &line : requestLog())
+                    body += line + "\n";
+                if (req.get_param_value("clear") == "1")
+                    clearRequestLog();
+                return text(res, 200, body), httplib::Server::HandlerResponse::Handled;
+            } else {
+                return text(res, 404, "unknown admin request"), httplib::Server::HandlerResponse::Handled;
+            }
+            text(res, 200, "ok");
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        if (req.path == "/ktvads/empty.htm") {
+            res.set_content(emptyAdPage(), "text/html");
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        if (req.path == "/ktvads/sponsor.htm") {
+            res.set_content(sponsorPage(), "text/html");
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        if (req.path == "/epg/epg.php") {
+            res.set_content(guidePage(req.get_param_value("channel"), req.get_param_value("day"),
+                                req.get_param_value("hour")),
+                "text/html");
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        if (command.empty()) {
+            text(res, 200, "Kestrel TV demo network: central server. See devserver/README.md.");
+            return httplib::Server::HandlerResponse::Handled;
+        }
+
+        Answer answer = m_commands->handle(command, RequestInfo { req.remote_addr, nowSeconds() });
+        logRequest(answer.logText, req.get_header_value("User-Agent"));
+
+        const FaultAction fault = m_faults->take(answer.code);
+        if (fault.delayMs > 0)
+            pause(fault.delayMs);
+        if (!answer.known) {
+            text(res, 404, "unknown command");
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        switch (fault.drop) {
+        case DropMode::Close:
+            // Promise a body, send none: the client sees a broken transfer.
+            res.set_content_provider(answer.body.size() + 16, "text/plain",
+                [](std::size_t, std::size_t, httplib::DataSink &) { return false; });
+            return httplib::Server::HandlerResponse::Handled;
+        case DropMode::Error:
+            text(res, 503, "");
+            return httplib::Server::HandlerResponse::Handled;
+        case DropMode::None:
+            break;
+        }
+        text(res, 200, answer.body);
+        return httplib::Server::HandlerResponse::Handled;
+    });
+}
+
+void DevServer::setupThumbnails(httplib::Server &server)
+{
+    server.set_pre_routing_handler([this](const httplib::Request &req, httplib::Response &res) {
+        std::string name = commandTextFromTarget(req.target);
+        const auto channel = name.size() > 4 && name.ends_with(".bmp")
+            ? m_store->channel(name.substr(0, name.size() - 4))
+            : std::nullopt;
+        // Some channels have no thumbnail, so that the client's default picture shows.
+        if (!channel || !channel->hasThumbnail) {
+            text(res, 404, "no thumbnail");
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        res.set_content(thumbnailBmp(channel->name), "image/bmp");
+        return httplib::Server::HandlerResponse::Handled;
+    });
+}
+
+void DevServer::setupPictures(httplib::Server &server)
+{
+    server.set_pre_routing_handler([this](const httplib::Request &req, httplib::Response &res) {
+        const std::string path = req.path;
+        if (startsWith(path, "/kestreltv/") && path.ends_with(".jpg")) {
+            const std::string name = path.substr(11, path.size() - 15);
+            std::optional<Channel> channel = m_store->channel(name);
+            if (!channel)
+                for (const Channel &c : m_store->channels())
+                    if (bareChannelName(c.name) == name)
+                        channel = c;
+            if (!channel) {
+                text(res, 404, "no such channel");
+                return httplib::Server::HandlerResponse::Handled;
+            }
+            const auto picture = m_pictures->jpeg(channel->name, nowSeconds());
+            if (!picture) {
+                text(res, 404, "no picture (is ffmpeg installed?)");
+                return httplib::Server::HandlerResponse::Handled;
+            }
+            res.set_content(*picture, "image/jpeg");
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        if (path == "/channels.php" || path == "/channels_show.php") {
+            std::vector<std::string> names;
+            for (std::string &n : split(req.get_param_value("chans"), ','))
+                if (!n.empty())
+                    names.push_back(std::move(n));
+            const int width = intParam(req, "wsize", 640);
+            const int perRow = intParam(req, "imgr", 4);
+            res.set_content(nowOnPage(names, width, perRow), "text/html");
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        text(res, 404, "not found");
+        return httplib::Server::HandlerResponse::Handled;
+    });
+}
+
+} // namespace devsrv

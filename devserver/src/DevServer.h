@@ -1,0 +1,96 @@
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace httplib {
+class Server;
+}
+
+namespace devsrv {
+
+class Commands;
+class Faults;
+class PreviewPictures;
+class Store;
+class Streams;
+
+struct DevServerOptions {
+    std::string bindAddress = "127.0.0.1";
+    int port = 18080; // the central server's port 80
+    int streamPort = 0; // 0: port + 1000
+    std::string dbPath; // required
+    std::string mediaDir; // required: test clips, preview picture scratch files
+    bool serveStreams = true;
+    int delayMs = 0; // delay every command answer from the start
+    bool verbose = false; // one line per request on stderr (passwords masked)
+};
+
+// The local demo network: the central server on `port`, the thumbnail and
+// picture ports at their mapped places (PortMap.h), and the stream server.
+class DevServer {
+public:
+    explicit DevServer(DevServerOptions options);
+    ~DevServer();
+    DevServer(const DevServer &) = delete;
+    DevServer &operator=(const DevServer &) = delete;
+
+    bool start(std::string &error);
+    void stop();
+
+    const DevServerOptions &options() const { return m_options; }
+    std::string centralBase() const; // "http://127.0.0.1:18080"
+    int streamPort() const;
+
+    Faults &faults();
+    Streams &streams();
+    // Closes every listening port of the central host for `ms` milliseconds.
+    bool refuseFor(int ms);
+    // The command texts received so far (passwords masked), each followed by
+    // a tab and the request's User-Agent.
+    std::vector<std::string> requestLog();
+    void clearRequestLog();
+
+private:
+    struct Listener {
+        int port;
+        std::unique_ptr<httplib::Server> server;
+        std::thread thread;
+    };
+
+    bool startListeners(std::string &error);
+    void stopListeners();
+    static void stopAll(std::vector<Listener> &listeners);
+    void setupCentral(httplib::Server &server);
+    void setupThumbnails(httplib::Server &server);
+    void setupPictures(httplib::Server &server);
+    void logRequest(const std::string &text, const std::string &userAgent);
+    void pause(int ms);
+
+    DevServerOptions m_options;
+    std::unique_ptr<Store> m_store;
+    std::unique_ptr<Streams> m_streams;
+    std::unique_ptr<Commands> m_commands;
+    std::unique_ptr<Faults> m_faults;
+    std::unique_ptr<PreviewPictures> m_pictures;
+
+    std::mutex m_listenMutex;
+    std::vector<Listener> m_listeners;
+
+    std::mutex m_stateMutex;
+    std::condition_variable m_wake;
+    bool m_stopping = false;
+    bool m_refusing = false;
+    std::thread m_refuseThread;
+
+    std::mutex m_logMutex;
+    std::deque<std::string> m_log;
+};
+
+} // namespace devsrv

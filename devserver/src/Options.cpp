@@ -1,0 +1,107 @@
+#include "Options.h"
+
+#include "CommandText.h"
+
+#include <cstdlib>
+
+namespace devsrv {
+
+std::string usage()
+{
+    return "usage: kestrel-devserver [--bind ADDRESS] [--port P] [--db FILE] [--media DIR]\n"
+           "                         [--stream-port S] [--no-streams] [--delay MS] [--verbose]\n"
+           "  --bind ADDRESS     loopback address to listen on (default 127.0.0.1)\n"
+           "  --port P           the central server's port 80 (default 18080); every other\n"
+           "                     port N of the service is served at P + (N - 80)\n"
+           "  --db FILE          state database (default STATE/devserver.db)\n"
+           "  --media DIR        generated test clips and pictures (default STATE/media)\n"
+           "  --stream-port S    the stream server's port (default P + 1000)\n"
+           "  --no-streams       do not start the stream server (addresses are still handed out)\n"
+           "  --delay MS         delay every command answer by MS milliseconds\n"
+           "  --verbose          print one line per command (passwords masked)\n"
+           "STATE is $XDG_STATE_HOME/kestrel-devserver (~/.local/state/kestrel-devserver).\n";
+}
+
+std::string defaultStateDir()
+{
+    if (const char *state = std::getenv("XDG_STATE_HOME"); state && *state == '/')
+        return std::string(state) + "/kestrel-devserver";
+    if (const char *home = std::getenv("HOME"); home && *home)
+        return std::string(home) + "/.local/state/kestrel-devserver";
+    return "kestrel-devserver-state";
+}
+
+namespace {
+bool number(const std::string &text, int low, int high, int &out)
+{
+    if (!isDigits(text) || text.size() > 9)
+        return false;
+    out = std::stoi(text);
+    return out >= low && out <= high;
+}
+} // namespace
+
+ParsedOptions parseOptions(const std::vector<std::string> &args)
+{
+    ParsedOptions p;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string &a = args[i];
+        auto value = [&](std::string &out) {
+            if (i + 1 >= args.size()) {
+                p.error = a + " needs a value";
+                return false;
+            }
+            out = args[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--help" || a == "-h") {
+            p.help = true;
+        } else if (a == "--bind") {
+            if (!value(p.server.bindAddress))
+                return p;
+        } else if (a == "--port") {
+            if (!value(v))
+                return p;
+            if (!number(v, 1, 65535, p.server.port)) {
+                p.error = "invalid port: " + v;
+                return p;
+            }
+        } else if (a == "--stream-port") {
+            if (!value(v))
+                return p;
+            if (!number(v, 1, 65535, p.server.streamPort)) {
+                p.error = "invalid stream port: " + v;
+                return p;
+            }
+        } else if (a == "--db") {
+            if (!value(p.server.dbPath))
+                return p;
+        } else if (a == "--media") {
+            if (!value(p.server.mediaDir))
+                return p;
+        } else if (a == "--delay") {
+            if (!value(v))
+                return p;
+            if (!number(v, 0, 600000, p.server.delayMs)) {
+                p.error = "invalid delay: " + v;
+                return p;
+            }
+        } else if (a == "--no-streams") {
+            p.server.serveStreams = false;
+        } else if (a == "--verbose") {
+            p.server.verbose = true;
+        } else {
+            p.error = "unknown option: " + a;
+            return p;
+        }
+    }
+    const std::string state = defaultStateDir();
+    if (p.server.dbPath.empty())
+        p.server.dbPath = state + "/devserver.db";
+    if (p.server.mediaDir.empty())
+        p.server.mediaDir = state + "/media";
+    return p;
+}
+
+} // namespace devsrv
