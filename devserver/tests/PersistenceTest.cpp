@@ -1,0 +1,29 @@
+// What a client changes survives a restart of the devserver.
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace devtest;
+
+TEST(Persistence, CreditsSubscriptionsAndSessionsSurviveARestart)
+{
+    TempDir dir;
+    RunningServer server(dir.path());
+    const std::string play = "dayuser|dayuser^none^Sport~Plus^1024^Localnet^" + todayToken();
+    const std::string address = "mms://127.0.0.1:" + std::to_string(server.streamPort()) + "/live/sport-plus";
+
+    ASSERT_EQ(server.ask(play), "5_one day subscription?");
+    ASSERT_EQ(server.ask("sbacdayuser^dayuser^4^1^Sport Plus^"),
+        "You are now subscribed to Sport Plus for 1 day. Credits spent: 5");
+    ASSERT_EQ(server.ask("list@demo^demo^512^190").front(), 'K');
+    ASSERT_EQ(get(server.port(), "/__admin/sign-in-elsewhere?user=demo").body, "ok");
+
+    server.restart();
+
+    EXPECT_EQ(server.ask("crdsdayuser|dayuser").substr(0, 3), "15,");
+    EXPECT_EQ(server.ask(play), address);
+    EXPECT_EQ(server.ask("demo|demo^none^Kids^512^Localnet^" + todayToken()), "access denied...");
+    // Seeding happens once: the restart did not restore the spent credits.
+    EXPECT_EQ(server.ask("crdsnocredit|nocredit").substr(0, 2), "0,");
+    EXPECT_EQ(server.ask("crdsdemo|demo").substr(0, 4), "100,");
+}
