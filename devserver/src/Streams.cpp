@@ -10,9 +10,16 @@ Streams::Streams(std::string host, int port, std::string mediaDir, bool serve)
     : m_host(std::move(host)), m_port(port), m_mediaDir(std::move(mediaDir)), m_serve(serve)
 {
 #ifdef KTV_HAVE_DEVSTREAM
-    m_server = std::make_unique<devstream::StreamServer>(m_host, m_port, m_mediaDir);
+    m_server.reset(new devstream::StreamServer(m_host, m_port, m_mediaDir));
 #else
     m_serve = false;
+#endif
+}
+
+void Streams::ServerDeleter::operator()([[maybe_unused]] devstream::StreamServer *server) const
+{
+#ifdef KTV_HAVE_DEVSTREAM
+    delete server;
 #endif
 }
 

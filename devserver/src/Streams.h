@@ -42,7 +42,11 @@ private:
     std::string m_mediaDir;
     bool m_serve;
     bool m_started = false;
-    std::unique_ptr<devstream::StreamServer> m_server;
+    struct ServerDeleter
+    {
+        void operator()(devstream::StreamServer *server) const;
+    };
+    std::unique_ptr<devstream::StreamServer, ServerDeleter> m_server;
 };
 
 } // namespace devsrv
