@@ -42,8 +42,7 @@ private:
     std::string m_mediaDir;
     bool m_serve;
     bool m_started = false;
-    struct ServerDeleter
-    {
+    struct ServerDeleter {
         void operator()(devstream::StreamServer *server) const;
     };
     std::unique_ptr<devstream::StreamServer, ServerDeleter> m_server;
