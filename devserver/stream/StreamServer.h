@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +34,8 @@ public:
 
     // path like "live/velmar1"; label is drawn into the picture (channel name).
     void addLiveChannel(const std::string &path, const std::string &label);
+    // The same with a loop of `loopSeconds` (default 16 s).
+    void addLiveChannel(const std::string &path, const std::string &label, int loopSeconds);
     // path like "rerun/velmar1_3_20_1.asf"; a finite clip of about `seconds`.
     void addFile(const std::string &path, const std::string &label, int seconds);
 
@@ -46,7 +49,17 @@ public:
     std::string mmsAddress(const std::string &path) const;
     std::string httpAddress(const std::string &path) const;
 
+    // A fault set for "" applies to every path and clears the per-path ones.
+    // Stall and CloseMidway act on running connections too: a stalled one
+    // has its response and ASF header but no data (a live one resumes at the
+    // live edge when the fault is lifted); a CloseMidway one is closed after
+    // about 3 s of media, without the end-of-stream chunk.
     void setFault(const std::string &path, Fault fault); // path "" = every path
+
+    // The clip file serving a path (after start()), "" if unknown.
+    std::string mediaFile(const std::string &path) const;
+    // One line per request and per finished connection, from the serving threads.
+    void setLog(std::function<void(const std::string &)> log);
 
 private:
     struct Impl;
