@@ -3,25 +3,41 @@
 #include "AppInfo.h"
 #include "Delay.h"
 #include "DiagnosticLog.h"
+#include "Edition.h"
 #include "InfoBox.h"
 #include "LanguageSelector.h"
+#include "LoginLogic.h"
 #include "LoginWindow.h"
+#include "MainSettings.h"
 #include "MainWindow.h"
+#include "MpvWelcomeSound.h"
+#include "NetworkSelector.h"
+#include "OptionsPage.h"
+#include "SessionController.h"
 #include "StartupFolder.h"
 #include "StatusWindow.h"
+#include "WebAdvertBrowser.h"
+#include "account/ParentalPrompt.h"
+#include "account/ParentalSettingsWindow.h"
 #include "protocol/ReachabilityProbe.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QFile>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+#include <QUrl>
 
 namespace {
 constexpr int kProbeTimeoutMs = 3000;
 constexpr int kStatusErrorMs = 3000;
+// The successor service of an edition that retires this one.
+const QString kHalcyonBase = QStringLiteral("https://halcyon.kestreltv.example");
+// The maker's web host, where the blank advertisement page lives.
+const QString kMakerWebHost = QStringLiteral("http://www.kestreltv.example");
 } // namespace
 
 KestrelApp::KestrelApp(const CommandLine &options)
@@ -44,21 +60,46 @@ void KestrelApp::start()
     createLoginWindow();
     m_main = std::make_unique<MainWindow>(m_state);
     m_status = std::make_unique<StatusWindow>(m_login.get());
+    m_parentalSettings = std::make_unique<ParentalSettingsWindow>(m_parental);
+    m_parentalPrompt = std::make_unique<ParentalPrompt>(m_parental, *m_parentalSettings);
     m_language = std::make_unique<LanguageSelector>(*m_catalogue);
+    m_networkSelector = std::make_unique<NetworkSelector>();
 
+    // Main window creation reads its settings into the controls.
+    const MainSettings settings = MainSettings::read(SettingsStore(m_state.dataFolder).read());
+    m_main->optionsPage()->load(settings);
+    m_parental.load(settings);
+
+    m_sound = std::make_unique<MpvWelcomeSound>();
+    m_advert = std::make_unique<WebAdvertBrowser>(m_main->advertPanel(),
+                                                  kMakerWebHost + QStringLiteral("/ktvads/empty.htm"));
+    m_sessionController = std::make_unique<SessionController>(SessionController::Parts{
+        m_state, m_session, m_networks, m_channel, m_credentials, m_parental, *m_login, *m_main, *m_status,
+        *m_networkSelector, m_sound.get(), m_advert.get()});
+
+    connect(m_login.get(), &LoginWindow::firstShown, this, &KestrelApp::firstPaint);
     connect(m_login.get(), &LoginWindow::logonClicked, this, &KestrelApp::logon);
+    connect(m_login.get(), &LoginWindow::signupClicked, this, &KestrelApp::freeSignup);
     connect(m_login.get(), &LoginWindow::changeLanguageClicked, this, &KestrelApp::showLanguageSelector);
+    connect(m_login.get(), &LoginWindow::changeNetworkClicked, this, [this] {
+        showNetworkSelector();
+        m_login->passwordField()->setFocus();
+    });
     connect(m_login.get(), &LoginWindow::startupTimerFired, this, &KestrelApp::startupTimerFired);
     connect(m_login.get(), &LoginWindow::closing, this, &KestrelApp::programEnd);
     connect(m_language.get(), &LanguageSelector::languageChanged, this, &KestrelApp::languageChanged);
-    // Closing the main window closes the login window, which ends the program.
-    connect(m_main.get(), &MainWindow::closed, m_login.get(), &QWidget::close);
+    connect(m_networkSelector.get(), &QDialog::accepted, this, &KestrelApp::networkChosen);
+    connect(m_main->optionsPage(), &OptionsPage::languageClicked, this, &KestrelApp::showLanguageSelector);
+    connect(m_main->optionsPage(), &OptionsPage::parentalControlClicked, m_parentalPrompt.get(),
+            &ParentalPrompt::askForAccess);
+    connect(m_main.get(), &MainWindow::enableAdultContentChosen, m_parentalPrompt.get(),
+            &ParentalPrompt::askForAccess);
+    connect(m_parentalSettings.get(), &ParentalSettingsWindow::settingsAccepted, m_sessionController.get(),
+            &SessionController::StartStuff, Qt::QueuedConnection);
 
     if (QScreen *screen = QApplication::primaryScreen())
         m_login->move(screen->availableGeometry().center() - m_login->rect().center());
     m_login->show();
-    // The first paint after the window is mapped.
-    QTimer::singleShot(0, this, &KestrelApp::loginWindowShown);
 }
 
 void KestrelApp::createLoginWindow()
@@ -86,7 +127,7 @@ void KestrelApp::createLoginWindow()
         m_networks.setUseAddressTable(startup.nodns);
         m_login->userField()->setText(startup.user);
         m_login->passwordField()->setText(startup.password);
-        m_state.autoLogon = startup.autoLogon;
+        m_state.autoLogon = startup.autologin;
         // The start-up timer enables them again and presses Logon.
         if (startup.autoLogon)
             m_login->setCredentialButtonsEnabled(false);
@@ -94,21 +135,33 @@ void KestrelApp::createLoginWindow()
     m_login->ChangeLanguage();
 }
 
-QString KestrelApp::networkDisplayText() const
+QString KestrelApp::networkDisplayName() const
 {
-    return GetLang(QStringLiteral("Kestrel Network")) + QStringLiteral(": ")
-           + NetworkTables::NormalizeName(m_networks.GetServer2(m_state.serverBaseAddress));
+    return NetworkTables::NormalizeName(m_networks.GetServer2(m_state.serverBaseAddress));
 }
 
-void KestrelApp::loginWindowShown()
+QString KestrelApp::networkDisplayText() const
+{
+    return GetLang(QStringLiteral("Kestrel Network")) + QStringLiteral(": ") + networkDisplayName();
+}
+
+void KestrelApp::applyNetwork()
+{
+    const LoginLogic::Branding branding = LoginLogic::ChangeLogo(networkDisplayName(), QDate::currentDate());
+    QApplication::setApplicationName(branding.applicationTitle);
+    m_login->applyBranding(branding, m_state.dataFolder);
+    m_login->setNetworkLocked(LoginLogic::isLockedNetwork(networkDisplayName()));
+    m_login->setNetworkText(networkDisplayText());
+}
+
+void KestrelApp::firstPaint()
 {
     if (!m_state.firstPaintPending)
         return;
-    m_state.firstPaintPending = false;
     m_state.serverBaseAddress = m_networks.GetServer(m_storedNetwork);
-    m_login->setNetworkText(networkDisplayText());
-    m_login->setWindowTitle(GetLang(QStringLiteral("Welcome!")));
-    m_login->userField()->setFocus();
+    applyNetwork();
+    m_state.firstPaintPending = false;
+    m_login->fadeInAndReveal();
 }
 
 void KestrelApp::startupTimerFired()
@@ -116,8 +169,12 @@ void KestrelApp::startupTimerFired()
     if (m_catalogue->language().isEmpty())
         showLanguageSelector();
     m_login->setCredentialButtonsEnabled(true);
-    if (m_state.serverBaseAddress.isEmpty() && !m_storedNetwork.isEmpty())
-        m_state.serverBaseAddress = m_networks.GetServer(m_storedNetwork);
+    if (m_state.serverBaseAddress.isEmpty()) {
+        if (!m_storedNetwork.isEmpty())
+            m_state.serverBaseAddress = m_networks.GetServer(m_storedNetwork);
+        else
+            showNetworkSelector();
+    }
     m_login->setNetworkText(networkDisplayText());
     if (m_state.autoLogon && !m_login->userField()->text().isEmpty()
         && !m_login->passwordField()->text().isEmpty())
@@ -126,22 +183,83 @@ void KestrelApp::startupTimerFired()
 
 void KestrelApp::logon()
 {
+    if (Edition::kMigration) {
+        migrationHandOff();
+        return;
+    }
     if (m_login->userField()->text().isEmpty() || m_login->passwordField()->text().isEmpty()) {
         InfoBox(m_login.get(), QStringLiteral("Missing username or password..."));
         return;
     }
+    if (m_state.serverBaseAddress.isEmpty())
+        showNetworkSelector();
     m_status->showText(QStringLiteral("connecting..."));
     Delay(10);
     if (!ReachabilityProbe::probe(m_state.serverBaseAddress, kProbeTimeoutMs)) {
         m_status->showFor(QStringLiteral("communication error..."), kStatusErrorMs);
         return;
     }
-    m_status->hide();
+    m_sessionController->StartStuff();
+}
+
+void KestrelApp::migrationHandOff()
+{
+    if (m_login->userField()->text().isEmpty() || m_login->passwordField()->text().isEmpty()) {
+        InfoBox(m_login.get(), QStringLiteral("Missing username or password..."));
+        return;
+    }
+    const QString address = kHalcyonBase + QStringLiteral("/user/registration/kestrel-migrate?kestrelusername=")
+                            + m_login->userField()->text() + QStringLiteral("&kestrelpass=")
+                            + LoginLogic::handOffEncode(m_login->passwordField()->text());
+    QDesktopServices::openUrl(QUrl(address));
+    m_login->close();
+}
+
+void KestrelApp::freeSignup()
+{
+    if (Edition::kMigration) {
+        QDesktopServices::openUrl(QUrl(kHalcyonBase));
+        m_login->close();
+        return;
+    }
+    if (networkDisplayName() == u"Zelcom")
+        InfoBox(m_login.get(), QStringLiteral("Please contact Zelcom helpline for service subscription..."));
+    if (m_networks.GetServer2(m_state.serverBaseAddress).contains(QStringLiteral("sindor_"))) {
+        InfoBox(m_login.get(), QStringLiteral("Please contact EDU Center helpline for service registration..."));
+        return;
+    }
+    if (m_state.serverBaseAddress.isEmpty()) {
+        if (!m_storedNetwork.isEmpty())
+            m_state.serverBaseAddress = m_networks.GetServer(m_storedNetwork);
+        else
+            showNetworkSelector();
+    }
+    if (m_state.serverBaseAddress.isEmpty()) {
+        InfoBox(m_login.get(),
+                QStringLiteral("Please select a Kestrel network where you want to create a new account..."));
+        return;
+    }
+    // The registration windows come with account registration.
+    DiagnosticLog::write(QStringLiteral("signup"), m_networks.GetServer2(m_state.serverBaseAddress));
 }
 
 void KestrelApp::showLanguageSelector()
 {
     m_language->exec();
+}
+
+void KestrelApp::showNetworkSelector()
+{
+    m_networkSelector->selectNetwork(m_networks.GetServer2(m_state.serverBaseAddress));
+    m_networkSelector->exec();
+}
+
+void KestrelApp::networkChosen()
+{
+    m_state.serverBaseAddress = m_networks.GetServer(m_networkSelector->selectedNetwork());
+    m_login->setNetworkText(networkDisplayText());
+    m_sessionController->Logout();
+    applyNetwork();
 }
 
 void KestrelApp::languageChanged()

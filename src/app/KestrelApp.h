@@ -6,6 +6,10 @@
 #include "CredentialStore.h"
 #include "LibsecretStore.h"
 #include "NetworkTables.h"
+#include "SessionState.h"
+#include "account/ParentalControl.h"
+#include "protocol/CommandChannel.h"
+#include "protocol/CurlTransport.h"
 
 #include <QObject>
 #include <functional>
@@ -14,10 +18,18 @@
 class LanguageSelector;
 class LoginWindow;
 class MainWindow;
+class MpvWelcomeSound;
+class NetworkSelector;
+class ParentalPrompt;
+class ParentalSettingsWindow;
+class SessionController;
 class StatusWindow;
+class WebAdvertBrowser;
 
 // The composition root: owns the program-wide state and the engines, creates
-// the windows once, in their fixed order, and wires them together.
+// the windows once, in their fixed order, and wires them together. The login
+// window's own sequence (first paint, start-up timer, Logon, Free Signup,
+// links, network selector) lives here; the session lives in SessionController.
 class KestrelApp : public QObject
 {
     Q_OBJECT
@@ -37,24 +49,41 @@ public:
 
 private:
     void createLoginWindow();
-    void loginWindowShown();
+    void firstPaint();
+    void applyNetwork();
     void startupTimerFired();
     void logon();
+    void migrationHandOff();
+    void freeSignup();
     void showLanguageSelector();
+    void showNetworkSelector();
+    void networkChosen();
     void languageChanged();
     void programEnd();
+    QString networkDisplayName() const;
     QString networkDisplayText() const;
 
     AppState m_state;
+    SessionState m_session;
     NetworkTables m_networks;
     LibsecretStore m_keyring;
     CredentialStore m_credentials{&m_keyring};
+    ParentalControl m_parental;
+    CurlTransport m_transport;
+    CommandChannel m_channel{m_transport};
     std::unique_ptr<Catalogue> m_catalogue;
     QString m_storedNetwork;
 
     // Windows, in the order they are created.
-    std::unique_ptr<LoginWindow> m_login;         // TForm1
-    std::unique_ptr<MainWindow> m_main;           // TForm2
-    std::unique_ptr<StatusWindow> m_status;       // TForm4
-    std::unique_ptr<LanguageSelector> m_language; // TForm13
+    std::unique_ptr<LoginWindow> m_login;                       // TForm1
+    std::unique_ptr<MainWindow> m_main;                         // TForm2
+    std::unique_ptr<StatusWindow> m_status;                     // TForm4
+    std::unique_ptr<ParentalSettingsWindow> m_parentalSettings; // TForm10 (TForm9 shows it)
+    std::unique_ptr<ParentalPrompt> m_parentalPrompt;           // TForm9
+    std::unique_ptr<LanguageSelector> m_language;               // TForm13
+    std::unique_ptr<NetworkSelector> m_networkSelector;         // TForm14
+
+    std::unique_ptr<MpvWelcomeSound> m_sound;
+    std::unique_ptr<WebAdvertBrowser> m_advert;
+    std::unique_ptr<SessionController> m_sessionController;
 };

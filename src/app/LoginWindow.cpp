@@ -2,9 +2,12 @@
 
 #include "AppInfo.h"
 #include "Catalogue.h"
+#include "Delay.h"
+#include "LogoArt.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
+#include <QIcon>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,10 +35,11 @@ LoginWindow::LoginWindow(QWidget *parent)
         "QPushButton { background: #2b2b2b; color: white; border: 1px solid #666; padding: 4px 12px; }"
         "QPushButton:disabled { color: #777; }"));
 
-    m_logo = new QLabel(AppInfo::kTitle, this);
+    m_logo = new QLabel(this);
     m_logo->setObjectName(QStringLiteral("logo"));
     m_logo->setAlignment(Qt::AlignCenter);
-    m_logo->setMinimumHeight(110);
+    m_logo->setFixedHeight(110);
+    m_logo->setPixmap(LogoArt::draw(LoginLogic::Logo::Default, QSize(372, 110)));
     m_network = new QLabel(this);
     m_changeNetwork = makeLink(&LoginWindow::changeNetworkClicked);
     m_changeLanguage = makeLink(&LoginWindow::changeLanguageClicked);
@@ -97,6 +101,64 @@ LoginWindow::LoginWindow(QWidget *parent)
 
     ChangeLanguage();
     setFixedSize(420, 360);
+    // Only the pictures show until the first paint reveals the rest.
+    for (QWidget *control : std::initializer_list<QWidget *>{
+             m_network, m_changeNetwork, m_changeLanguage, m_userLabel, m_user, m_passwordLabel, m_password,
+             m_signup, m_logon, m_recover, m_poweredBy, m_version})
+        control->hide();
+}
+
+void LoginWindow::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_shownOnce) {
+        m_shownOnce = true;
+        setWindowOpacity(0.0);
+        QTimer::singleShot(0, this, &LoginWindow::firstShown);
+    }
+}
+
+void LoginWindow::fadeInAndReveal()
+{
+    for (int alpha = 10; alpha <= 250; alpha += 10) {
+        setWindowOpacity(alpha / 255.0);
+        Delay(1);
+    }
+    setWindowOpacity(1.0);
+    const QList<QList<QWidget *>> steps = {
+        {m_network}, {m_changeNetwork}, {m_changeLanguage}, {m_userLabel}, {m_user}, {m_passwordLabel},
+        {m_password}, {m_signup, m_logon}, {m_recover}, {m_poweredBy}, {m_version},
+    };
+    for (const auto &step : steps) {
+        Delay(80);
+        for (QWidget *control : step) {
+            const bool hiddenByNetwork =
+                m_locked && (control == m_network || control == m_changeNetwork || control == m_recover);
+            control->setVisible(!hiddenByNetwork);
+        }
+    }
+    Delay(80);
+    setWindowTitle(GetLang(QStringLiteral("Welcome!")));
+    m_user->setFocus();
+}
+
+void LoginWindow::applyBranding(const LoginLogic::Branding &branding, const QString &dataFolder)
+{
+    if (branding.logo != LoginLogic::Logo::Unchanged)
+        m_logo->setPixmap(LogoArt::draw(branding.logo, m_logo->size().expandedTo(QSize(372, 110))));
+    const QIcon icon(dataFolder + branding.iconFile);
+    if (!icon.isNull())
+        setWindowIcon(icon);
+}
+
+void LoginWindow::setNetworkLocked(bool locked)
+{
+    m_locked = locked;
+    const bool revealed = !m_user->isHidden();
+    m_network->setVisible(revealed && !locked);
+    m_changeNetwork->setVisible(revealed && !locked);
+    m_recover->setVisible(revealed && !locked);
+    m_signup->setText(GetLang(locked ? QStringLiteral("Register") : QStringLiteral("Free Signup")));
 }
 
 QLabel *LoginWindow::makeLink(void (LoginWindow::*signal)())
@@ -128,7 +190,7 @@ void LoginWindow::ChangeLanguage()
     };
     m_userLabel->setText(GetLang(QStringLiteral("Username")));
     m_passwordLabel->setText(GetLang(QStringLiteral("Password")));
-    m_signup->setText(GetLang(QStringLiteral("Free Signup")));
+    m_signup->setText(GetLang(m_locked ? QStringLiteral("Register") : QStringLiteral("Free Signup")));
     m_logon->setText(GetLang(QStringLiteral("Logon")));
     setLink(m_recover, QStringLiteral("Recover Password"));
     setLink(m_changeNetwork, QStringLiteral("Change network"));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LoginLogic.h"
+
 #include <QWidget>
 
 class QLabel;
@@ -24,6 +26,12 @@ public:
 
     void setNetworkText(const QString &text);
     void setCredentialButtonsEnabled(bool enabled);
+    // Logo, title and icon for the network (see LoginLogic::ChangeLogo).
+    void applyBranding(const LoginLogic::Branding &branding, const QString &dataFolder);
+    // Networks that sign up elsewhere hide the network links and say "Register".
+    void setNetworkLocked(bool locked);
+    // The first paint: fade in, then reveal the controls one by one.
+    void fadeInAndReveal();
     void ChangeLanguage();
 
 Q_SIGNALS:
@@ -33,9 +41,11 @@ Q_SIGNALS:
     void changeNetworkClicked();
     void changeLanguageClicked();
     void startupTimerFired();
+    void firstShown();
     void closing();
 
 protected:
+    void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
@@ -55,6 +65,8 @@ private:
     QLabel *m_poweredBy;
     QLabel *m_version;
     QTimer *m_startupTimer;
+    bool m_locked = false;
+    bool m_shownOnce = false;
 };
 
 using TForm1 = LoginWindow;

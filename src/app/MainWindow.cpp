@@ -2,9 +2,31 @@
 
 #include "AppState.h"
 #include "Catalogue.h"
+#include "OptionsPage.h"
 
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+const char *const kPageNames[] = {"Account", "EDU",     "Phone",  "Go Live", "Recording",
+                                  "Re-Run",  "My Ads",  "Options", "Support", "Admin"};
+constexpr int kBottomPanelHeight = 137;
+constexpr int kSidePanelWidth = 170;
+
+} // namespace
 
 MainWindow::MainWindow(AppState &state, QWidget *parent) : QMainWindow(parent), m_state(state)
 {
@@ -12,17 +34,347 @@ MainWindow::MainWindow(AppState &state, QWidget *parent) : QMainWindow(parent), 
         QDir().mkpath(m_state.dataFolder + QStringLiteral("temp"));
         QDir().mkpath(m_state.dataFolder + QStringLiteral("recordings"));
     }
+    setObjectName(QStringLiteral("MainWindow"));
+    setStyleSheet(QStringLiteral("QWidget#videoPanel, QWidget#advertPanel { background: black; }"
+                                 "QLabel#message { color: white; background: rgba(0,0,0,160);"
+                                 "  font-weight: bold; padding: 4px 10px; }"
+                                 "QListWidget#channels { background: black; border: none;"
+                                 "  font: bold 13px; }"));
+
+    // Video area: the video panel and the advertisement panel share one place.
+    m_videoArea = new QStackedWidget;
+    auto *videoPanel = new QWidget;
+    videoPanel->setObjectName(QStringLiteral("videoPanel"));
+    auto *advertPanel = new QWidget;
+    advertPanel->setObjectName(QStringLiteral("advertPanel"));
+    m_videoArea->addWidget(videoPanel);
+    m_videoArea->addWidget(advertPanel);
+    m_message = new QLabel(videoPanel);
+    m_message->setObjectName(QStringLiteral("message"));
+    m_message->hide();
+    auto *videoLayout = new QVBoxLayout(videoPanel);
+    videoLayout->addStretch();
+    videoLayout->addWidget(m_message, 0, Qt::AlignHCenter | Qt::AlignBottom);
+    m_messageTimer = new QTimer(this);
+    m_messageTimer->setSingleShot(true);
+    connect(m_messageTimer, &QTimer::timeout, this, &MainWindow::hideMessage);
+
+    // Channel list at the right.
+    m_channelList = new QListWidget;
+    m_channelList->setObjectName(QStringLiteral("channels"));
+    m_channelList->setIconSize(QSize(20, 20));
+    m_channelList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_channelList->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_channelList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_channelList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_channelList->setFixedWidth(kSidePanelWidth);
+    setChannelListColour(QColor(0x00, 0xff, 0x00));
+    connect(m_channelList, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem *item) { Q_EMIT channelClicked(item->text()); });
+    connect(m_channelList, &QListWidget::itemActivated, this,
+            [this](QListWidgetItem *item) { Q_EMIT channelActivated(item->text()); });
+    m_sidePanel = m_channelList;
+
+    m_sideButton = new QPushButton(QStringLiteral("<"));
+    m_sideButton->setFixedWidth(18);
+    connect(m_sideButton, &QPushButton::clicked, this, &MainWindow::toggleSidePanel);
+    m_bottomButton = new QPushButton(QStringLiteral("^"));
+    m_bottomButton->setFixedHeight(16);
+    connect(m_bottomButton, &QPushButton::clicked, this, &MainWindow::toggleBottomPanel);
+
+    // Pages below.
+    m_pages = new QTabWidget;
+    m_options = new OptionsPage;
+    for (int page = Account; page <= Admin; ++page) {
+        QWidget *widget = nullptr;
+        switch (page) {
+        case Account: widget = makeAccountPage(); break;
+        case Recording: widget = makePickerPage(m_recordingPicker); break;
+        case Rerun: widget = makePickerPage(m_rerunPicker); break;
+        case Options: widget = m_options; break;
+        case Support: widget = makeSupportPage(); break;
+        default: widget = new QWidget; break;
+        }
+        m_pageWidgets.append(widget);
+        m_pages->addTab(widget, QString::fromLatin1(kPageNames[page]));
+    }
+    m_bottomPanel = m_pages;
+    connect(m_options, &OptionsPage::logoutClicked, this, &MainWindow::logoutRequested);
+
+    auto *top = new QHBoxLayout;
+    top->setContentsMargins(0, 0, 0, 0);
+    top->setSpacing(0);
+    top->addWidget(m_videoArea, 1);
+    top->addWidget(m_sideButton);
+    top->addWidget(m_channelList);
+    auto *central = new QWidget;
+    auto *layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addLayout(top, 1);
+    layout->addWidget(m_bottomButton);
+    layout->addWidget(m_pages);
+    setCentralWidget(central);
+
+    // The pop-up menu of the video area.
+    m_popup = new QMenu(this);
+    m_popup->addAction(QStringLiteral("Kestrel TV"));
+    m_channelsMenu = m_popup->addMenu(QStringLiteral("Channels"));
+    m_channelsMenu->menuAction()->setVisible(false);
+    QAction *disconnect = m_popup->addAction(QStringLiteral("Disconnect"));
+    disconnect->setVisible(false);
+    connect(disconnect, &QAction::triggered, this, &MainWindow::disconnectRequested);
+    QAction *logout = m_popup->addAction(QStringLiteral("Logout"));
+    connect(logout, &QAction::triggered, this, &MainWindow::logoutRequested);
+    videoPanel->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(videoPanel, &QWidget::customContextMenuRequested, this,
+            [this, videoPanel](const QPoint &at) { m_popup->popup(videoPanel->mapToGlobal(at)); });
+
     ChangeLanguage();
     resize(800, 644);
+}
+
+QWidget *MainWindow::makeAccountPage()
+{
+    auto *page = new QWidget;
+    m_credits = new QLabel;
+    m_userLabel = new QLabel;
+    m_networkLabel = new QLabel;
+    m_welcome = new QLabel;
+    auto *layout = new QVBoxLayout(page);
+    layout->addWidget(m_welcome);
+    layout->addWidget(m_userLabel);
+    layout->addWidget(m_networkLabel);
+    layout->addWidget(m_credits);
+    layout->addStretch();
+    return page;
+}
+
+QWidget *MainWindow::makeSupportPage()
+{
+    auto *page = new QWidget;
+    m_site = new QLabel;
+    m_forumCaption = new QLabel;
+    m_forum = new QLabel;
+    m_support = new QLabel;
+    m_creditLine = new QLabel;
+    for (QLabel *label : {m_site, m_forum, m_support})
+        label->setOpenExternalLinks(true);
+    auto *form = new QFormLayout(page);
+    form->addRow(m_site);
+    form->addRow(m_forumCaption, m_forum);
+    form->addRow(m_support);
+    form->addRow(m_creditLine);
+    return page;
+}
+
+QWidget *MainWindow::makePickerPage(QComboBox *&picker)
+{
+    auto *page = new QWidget;
+    picker = new QComboBox;
+    picker->setMinimumWidth(220);
+    auto *form = new QFormLayout(page);
+    form->addRow(new QLabel(QStringLiteral("Select Channel")), picker);
+    return page;
+}
+
+void MainWindow::setPageVisible(Page page, bool visible)
+{
+    m_pages->setTabVisible(page, visible);
+}
+
+bool MainWindow::isPageVisible(Page page) const
+{
+    return m_pages->isTabVisible(page);
+}
+
+void MainWindow::setCurrentPage(Page page)
+{
+    m_pages->setCurrentIndex(page);
+}
+
+void MainWindow::showMessage(const QString &englishText, int seconds)
+{
+    m_messageSource = englishText;
+    m_message->setText(GetLang(englishText));
+    m_message->show();
+    m_message->raise();
+    if (seconds > 0)
+        m_messageTimer->start(seconds * 1000);
+    else
+        m_messageTimer->stop();
+}
+
+void MainWindow::hideMessage()
+{
+    m_message->hide();
+}
+
+QString MainWindow::message() const
+{
+    return m_message->isHidden() ? QString() : m_message->text();
+}
+
+void MainWindow::showChannels(const ChannelList &model, const QString &thumbsFolder)
+{
+    m_channelList->clear();
+    const QIcon fallback(thumbsFolder + QStringLiteral("default.bmp"));
+    for (const ChannelEntry &entry : model.entries()) {
+        QIcon icon = fallback;
+        if (entry.imageIndex > 0)
+            icon = QIcon(thumbsFolder + ChannelList::bareName(entry.caption).remove(u'*') + QStringLiteral(".bmp"));
+        m_channelList->addItem(new QListWidgetItem(icon, entry.caption));
+    }
+    m_recordingPicker->clear();
+    m_recordingPicker->addItems(model.recordingPicker());
+    m_rerunPicker->clear();
+    m_rerunPicker->addItems(model.rerunPicker());
+
+    m_channelsMenu->clear();
+    int tag = 0;
+    for (const ChannelEntry &entry : model.channelsMenu()) {
+        QAction *action = m_channelsMenu->addAction(entry.caption);
+        action->setData(++tag);
+        connect(action, &QAction::triggered, this, [this, caption = entry.caption] {
+            const auto found = m_channelList->findItems(caption, Qt::MatchExactly);
+            if (!found.isEmpty()) {
+                m_channelList->setCurrentItem(found.first());
+                Q_EMIT channelActivated(caption);
+            }
+        });
+    }
+    m_channelsMenu->menuAction()->setVisible(true);
+    const auto actions = m_popup->actions();
+    for (QAction *action : actions) {
+        if (action->text() == GetLang(QStringLiteral("Disconnect")))
+            action->setVisible(true);
+    }
+}
+
+void MainWindow::showCatalogue(const ChannelList &model)
+{
+    if (m_catalogueMenu) {
+        m_popup->removeAction(m_catalogueMenu->menuAction());
+        delete m_catalogueMenu;
+        m_catalogueMenu = nullptr;
+    }
+    if (!model.hasCatalogue())
+        return;
+    m_catalogueMenu = new QMenu(GetLang(model.catalogue().caption), this);
+    for (const CatalogueMenu::Category &category : model.catalogue().categories) {
+        if (category.enablesAdult) {
+            connect(m_catalogueMenu->addAction(GetLang(category.caption)), &QAction::triggered, this,
+                    &MainWindow::enableAdultContentChosen);
+            continue;
+        }
+        QMenu *sub = m_catalogueMenu->addMenu(category.caption);
+        const bool adult = ChannelList::isAdultCategory(category.caption);
+        for (const CatalogueMenu::Item &item : category.titles) {
+            QAction *action = sub->addAction(item.caption);
+            action->setData(item.tag);
+            connect(action, &QAction::triggered, this,
+                    [this, title = item.caption, adult] { Q_EMIT catalogueTitleChosen(title, adult); });
+        }
+    }
+    if (model.catalogue().hasAddItem)
+        m_catalogueMenu->addAction(GetLang(QStringLiteral("Add")));
+    // The catalogue menu is the pop-up menu's second item.
+    const auto actions = m_popup->actions();
+    m_popup->insertMenu(actions.value(1), m_catalogueMenu);
+}
+
+void MainWindow::setCreditsText(const QString &text)
+{
+    m_credits->setText(GetLang(QStringLiteral("Credits")) + QStringLiteral(": ") + text);
+}
+
+void MainWindow::setAccountLabels(const QString &user, const QString &networkDisplayName)
+{
+    m_userLabel->setText(GetLang(QStringLiteral("Username")) + QStringLiteral(": ") + user);
+    m_networkLabel->setText(GetLang(QStringLiteral("Network")) + QStringLiteral(": ") + networkDisplayName);
+}
+
+void MainWindow::setSupportTexts(const QString &site, const QString &forumCaption, const QString &forum,
+                                 const QString &support, const QString &creditLine)
+{
+    auto link = [](const QString &target, const QString &text) {
+        return QStringLiteral("<a href=\"%1\">%2</a>").arg(target.toHtmlEscaped(), text.toHtmlEscaped());
+    };
+    m_site->setText(link(site, site));
+    m_forumCaption->setText(GetLang(forumCaption));
+    m_forum->setText(link(forum, forum));
+    m_support->setText(link(QStringLiteral("mailto:") + support, support));
+    m_creditLine->setText(creditLine);
+}
+
+void MainWindow::setChannelListColour(const QColor &colour)
+{
+    QPalette palette = m_channelList->palette();
+    palette.setColor(QPalette::Text, colour);
+    m_channelList->setPalette(palette);
+    m_channelList->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name()));
+}
+
+bool MainWindow::sidePanelCollapsed() const
+{
+    return m_sideButton->text() != u"<";
+}
+
+bool MainWindow::bottomPanelCollapsed() const
+{
+    return m_bottomButton->text() != u"^";
+}
+
+void MainWindow::toggleSidePanel()
+{
+    const bool collapse = !sidePanelCollapsed();
+    m_sidePanel->setVisible(!collapse);
+    m_sideButton->setText(collapse ? QStringLiteral(">") : QStringLiteral("<"));
+    resize(width() + (collapse ? -kSidePanelWidth : kSidePanelWidth), height());
+}
+
+void MainWindow::toggleBottomPanel()
+{
+    const bool collapse = !bottomPanelCollapsed();
+    m_bottomPanel->setVisible(!collapse);
+    m_bottomButton->setText(collapse ? QStringLiteral("v") : QStringLiteral("^"));
+    resize(width(), height() + (collapse ? -kBottomPanelHeight : kBottomPanelHeight));
+}
+
+void MainWindow::setAdvertisementInFront(bool inFront)
+{
+    m_videoArea->setCurrentIndex(inFront ? 1 : 0);
+}
+
+QWidget *MainWindow::advertPanel() const
+{
+    return m_videoArea->widget(1);
+}
+
+void MainWindow::hideSessionMenus()
+{
+    const auto actions = m_popup->actions();
+    for (QAction *action : actions) {
+        if (action != actions.first())
+            action->setVisible(false);
+    }
 }
 
 void MainWindow::ChangeLanguage()
 {
     setWindowTitle(GetLang(QStringLiteral("Kestrel TV by Kestrel Rezudaz ltd")));
+    for (int page = Account; page <= Admin; ++page)
+        m_pages->setTabText(page, GetLang(QString::fromLatin1(kPageNames[page])));
+    if (m_welcome->text().isEmpty() || !m_welcome->property("nowWatching").toBool())
+        m_welcome->setText(GetLang(QStringLiteral("Welcome!")));
+    if (!m_messageSource.isEmpty())
+        m_message->setText(GetLang(m_messageSource));
+    m_options->ChangeLanguage();
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    event->accept();
-    Q_EMIT closed();
+    // The session decides what closing means (save, log out or end the program).
+    event->ignore();
+    Q_EMIT closeRequested();
 }

@@ -1,28 +1,113 @@
 #pragma once
 
+#include "tv/ChannelList.h"
+
 #include <QMainWindow>
 
 struct AppState;
+class OptionsPage;
+class QLabel;
+class QListWidget;
+class QMenu;
+class QComboBox;
+class QPushButton;
+class QStackedWidget;
+class QTabWidget;
+class QTimer;
 
-// The main window. It is created at start, hidden, and shown by a sign-in;
-// creating it prepares the folders "temp" and "recordings" of the data folder.
+// The main window: the video area with its message line, the channel list on
+// the right, and the pages below. It is created at start, hidden, and shown
+// by a sign-in; creating it prepares the folders "temp" and "recordings".
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
 public:
+    enum Page { Account, Edu, Phone, GoLive, Recording, Rerun, MyAds, Options, Support, Admin };
+
     explicit MainWindow(AppState &state, QWidget *parent = nullptr);
+
+    OptionsPage *optionsPage() const { return m_options; }
+    QListWidget *channelList() const { return m_channelList; }
+    QComboBox *recordingPicker() const { return m_recordingPicker; }
+    QComboBox *rerunPicker() const { return m_rerunPicker; }
+    QMenu *popupMenu() const { return m_popup; }
+
+    void setPageVisible(Page page, bool visible);
+    bool isPageVisible(Page page) const;
+    void setCurrentPage(Page page);
+
+    // The message line over the video, shown for a number of seconds (0: until replaced).
+    void showMessage(const QString &englishText, int seconds);
+    void hideMessage();
+    QString message() const;
+
+    // Fills the list and the pickers from the model; thumbnails come from `thumbsFolder`.
+    void showChannels(const ChannelList &model, const QString &thumbsFolder);
+    void showCatalogue(const ChannelList &model);
+    void setCreditsText(const QString &text);
+    void setAccountLabels(const QString &user, const QString &networkDisplayName);
+    void setSupportTexts(const QString &site, const QString &forumCaption, const QString &forum,
+                         const QString &support, const QString &creditLine);
+    void setChannelListColour(const QColor &colour);
+    // The side panel (channel list) and the bottom panel (pages) fold away.
+    bool sidePanelCollapsed() const;
+    bool bottomPanelCollapsed() const;
+    void toggleSidePanel();
+    void toggleBottomPanel();
+
+    // The advertisement panel in front of the video, or the video in front.
+    void setAdvertisementInFront(bool inFront);
+    QWidget *advertPanel() const;
+    // After a logout only the "Kestrel TV" item of the pop-up menu stays.
+    void hideSessionMenus();
 
     void ChangeLanguage();
 
 Q_SIGNALS:
-    // The window was closed by the user (not by a logout): the program ends.
-    void closed();
+    // The window was closed by the user (X button or the session's close).
+    void closeRequested();
+    void channelActivated(const QString &caption);      // double click, Enter
+    void channelClicked(const QString &caption);        // single click
+    void catalogueTitleChosen(const QString &title, bool adult);
+    void enableAdultContentChosen();
+    void logoutRequested();
+    void disconnectRequested();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    QWidget *makeAccountPage();
+    QWidget *makeSupportPage();
+    QWidget *makePickerPage(QComboBox *&picker);
+
     AppState &m_state;
+    QStackedWidget *m_videoArea;
+    QLabel *m_message;
+    QTimer *m_messageTimer;
+    QListWidget *m_channelList;
+    QPushButton *m_sideButton;
+    QPushButton *m_bottomButton;
+    QTabWidget *m_pages;
+    QWidget *m_bottomPanel;
+    QWidget *m_sidePanel;
+    QVector<QWidget *> m_pageWidgets;
+    OptionsPage *m_options;
+    QComboBox *m_recordingPicker = nullptr;
+    QComboBox *m_rerunPicker = nullptr;
+    QLabel *m_credits;
+    QLabel *m_userLabel;
+    QLabel *m_networkLabel;
+    QLabel *m_welcome;
+    QLabel *m_site;
+    QLabel *m_forumCaption;
+    QLabel *m_forum;
+    QLabel *m_support;
+    QLabel *m_creditLine;
+    QMenu *m_popup;
+    QMenu *m_channelsMenu;
+    QMenu *m_catalogueMenu = nullptr;
+    QString m_messageSource;
 };
 
 using TForm2 = MainWindow;

@@ -85,6 +85,11 @@ inline constexpr TextSetting referrer{General, "referrer", kDefaultReferrer};
 inline constexpr TextSetting user{Login, "user", ""};
 inline constexpr TextSetting pass{Login, "pass", ""};
 
+// The SIP account of the networks that offer telephony; a setting so that an
+// operator can change it without a new build.
+inline constexpr TextSetting sipserver{Voip, "sipserver", "sip.kestreltv.example"};
+inline constexpr TextSetting sipuser{Voip, "sipuser", "40123"};
+inline constexpr TextSetting sippass{Voip, "sippass", "k7Rq2xPa"};
 inline constexpr TextSetting speaker{Voip, "speaker", ""};
 inline constexpr TextSetting mic{Voip, "mic", ""};
 

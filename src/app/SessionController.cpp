@@ -1,0 +1,414 @@
+#include "SessionController.h"
+
+#include "AdvertBrowser.h"
+#include "AppInfo.h"
+#include "AppState.h"
+#include "Catalogue.h"
+#include "CredentialStore.h"
+#include "Delay.h"
+#include "DiagnosticLog.h"
+#include "Edition.h"
+#include "InfoBox.h"
+#include "LoginLogic.h"
+#include "LoginWindow.h"
+#include "MainSettings.h"
+#include "MainWindow.h"
+#include "NetworkSelector.h"
+#include "NetworkTables.h"
+#include "OptionsPage.h"
+#include "StatusWindow.h"
+#include "WelcomeSound.h"
+#include "account/ParentalControl.h"
+#include "protocol/CommandChannel.h"
+#include "protocol/ProviderRecommend.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QImage>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QScreen>
+#include <QTimer>
+
+namespace {
+
+constexpr int kCommandPauseMs = 100;
+constexpr int kStatusErrorMs = 5000;
+
+// Refusals the server sends in English; each is shown translated.
+const char *const kKnownRefusals[] = {
+    "Incorrect password...",
+    "This username is not present in the database...",
+    "You have reached the maximum count of daily login events. To avoid these kind of problems in the "
+    "future, don't share your account details with anyone.",
+    "You are trying to reconnect from a different location in a very short time. Try again later...",
+};
+const QString kUpdateRequired = QStringLiteral("Please update the Kestrel TV client...");
+const QString kChooseChannels = QStringLiteral("Please choose your channels based on your subscription...");
+
+} // namespace
+
+SessionController::SessionController(Parts parts) : m(parts)
+{
+    connect(&m.main, &MainWindow::closeRequested, this, &SessionController::mainWindowCloseRequested);
+    connect(&m.main, &MainWindow::logoutRequested, this, &SessionController::Logout);
+    connect(&m.main, &MainWindow::disconnectRequested, this, &SessionController::Disconnect);
+    OptionsPage *options = m.main.optionsPage();
+    connect(options, &OptionsPage::saveSettingsClicked, this, &SessionController::SaveSettings);
+    connect(options, &OptionsPage::refreshClicked, this, &SessionController::StartStuff);
+    connect(options, &OptionsPage::recommendClicked, this, &SessionController::Recommend);
+}
+
+QString SessionController::user() const
+{
+    return m.login.userField()->text();
+}
+
+QString SessionController::password() const
+{
+    return m.login.passwordField()->text();
+}
+
+QString SessionController::GetBand() const
+{
+    if (!m.session.qualityOverride.isEmpty())
+        return m.session.qualityOverride;
+    switch (m.main.optionsPage()->bandwidthIndex()) {
+    case 0: return QStringLiteral("1024");
+    case 2: return QStringLiteral("128");
+    default: return QStringLiteral("512");
+    }
+}
+
+void SessionController::commandFailed()
+{
+    m.status.showFor(QStringLiteral("communication error..."), kStatusErrorMs);
+    m.main.hide();
+    m.session.loading = false;
+}
+
+void SessionController::tailorToNetwork(const QString &network, const NetworkProfile &p)
+{
+    MainWindow &w = m.main;
+    w.setPageVisible(MainWindow::Phone, Edition::kTelephony);
+    w.setPageVisible(MainWindow::Edu, p.eduPages);
+    const bool full = !p.operatorEdition;
+    for (MainWindow::Page page : {MainWindow::Account, MainWindow::GoLive, MainWindow::MyAds})
+        w.setPageVisible(page, full && !(p.sindorGroup && page != MainWindow::Account));
+    w.optionsPage()->setOperatorEdition(p.operatorEdition);
+    w.optionsPage()->setParentalControlVisible(p.parentalControl);
+    w.setChannelListColour(full ? QColor(0x00, 0xff, 0x00) : QColor(0x00, 0x80, 0x00));
+    m.session.advertisementIntervalMs = p.advertisementIntervalMs;
+    w.setSupportTexts(p.site, p.forumCaption, p.forum, p.support, p.creditLine);
+    if (p.sipAccount) {
+        const SettingsView settings = SettingsStore(m.app.dataFolder).read();
+        m.session.sip = {settings.get(Keys::sipserver), settings.get(Keys::sipuser), settings.get(Keys::sippass)};
+    } else {
+        m.session.sip = {};
+    }
+    if (p.operatorEdition)
+        w.setCurrentPage(MainWindow::Support);
+    Q_UNUSED(network)
+}
+
+bool SessionController::handleRefusal(const QString &message, const QString &displayName)
+{
+    if (message == kUpdateRequired) {
+        m.status.showText(QStringLiteral("updating Kestrel TV client..."));
+        Delay(10);
+        if (startSelfUpdate)
+            startSelfUpdate();
+        return true;
+    }
+    if (message.size() > 3 && message.startsWith(QStringLiteral("Due"))) {
+        // The account lives on the sister network: sign in there instead.
+        if (displayName == u"Velmar" || displayName == u"Omnira") {
+            const QString other = displayName == u"Velmar" ? QStringLiteral("omnira") : QStringLiteral("velmar");
+            m.app.serverBaseAddress = m.networks.GetServer(other);
+            DiagnosticLog::write(QStringLiteral("session"), QStringLiteral("switching to ") + other);
+            StartStuff();
+            return true;
+        }
+    }
+    if (message == kChooseChannels) {
+        if (showSubscriptionCentre)
+            showSubscriptionCentre();
+        else
+            InfoBox(&m.login, message);
+        return true;
+    }
+    for (const char *known : kKnownRefusals) {
+        if (message == QLatin1String(known)) {
+            InfoBox(&m.login, message); // translated there
+            return true;
+        }
+    }
+    // Any other message is shown as it came.
+    QMessageBox::information(&m.login, QApplication::applicationName(), message);
+    return true;
+}
+
+void SessionController::buildChannelList(const QString &answer, const QString &network)
+{
+    ChannelList::Options options;
+    options.network = network;
+    options.showAdultChannels = m.parental.showXXXChannels();
+    options.showAdultCatalogue = m.parental.showAdultVideoOnDemand();
+    if (Edition::kNowOn)
+        options.nowOnCaption = u'@' + GetLang(QStringLiteral("Now on Kestrel TV"));
+    const QString thumbs = m.app.dataFolder + QStringLiteral("thumbs/");
+    options.hasThumbnail = [thumbs](const QString &name) {
+        return !QImage(thumbs + name + QStringLiteral(".bmp")).isNull();
+    };
+    m.session.channels.build(LoginAnswer::parse(answer), options);
+    if (m.session.channels.isAdministrator() && !m.session.administrator) {
+        m.session.administrator = true;
+        m.networkSelector.addNetwork(QStringLiteral("BRENNA"));
+    }
+    if (m.session.channels.roleKnown()) {
+        m.main.setPageVisible(MainWindow::Admin, m.session.administrator);
+        m.main.optionsPage()->setExternalPlayerVisible(m.session.administrator);
+    }
+    m.main.showChannels(m.session.channels, thumbs);
+    m.main.showCatalogue(m.session.channels);
+    if (downloadThumbnails && !m.session.channels.thumbnailDownloads().isEmpty())
+        downloadThumbnails(m.session.channels.thumbnailDownloads());
+}
+
+void SessionController::restoreGeometry()
+{
+    const SettingsView settings = SettingsStore(m.app.dataFolder).read();
+    const int top = settings.get(Keys::top);
+    const int left = settings.get(Keys::left);
+    const int height = settings.get(Keys::height);
+    const int width = settings.get(Keys::width);
+    m.main.move(left == 0 ? 80 : left, top == 0 ? 80 : top);
+    if (height != 0 && width != 0)
+        m.main.resize(width, height);
+    else
+        m.main.resize(800, 644);
+    m.session.volume = settings.get(Keys::sound);
+    if (m.session.chosenProvider.isEmpty())
+        m.session.chosenProvider = settings.get(Keys::provider1);
+}
+
+void SessionController::StartStuff()
+{
+    const QString network = m.networks.GetServer2(m.app.serverBaseAddress);
+    const QString display = NetworkTables::NormalizeName(network);
+    const NetworkProfile profile = NetworkProfile::forNetwork(network.toLower());
+    m.session.loading = true;
+    tailorToNetwork(network, profile);
+    m.main.showMessage(QStringLiteral("downloading channels list"), 1);
+
+    const CommandResult login = m.channel.send(
+        m.app.serverBaseAddress, Command(QStringLiteral("list@"), u'^')
+                                     .arg(user())
+                                     .secret(password())
+                                     .arg(GetBand())
+                                     .arg(AppInfo::protocolVersion()));
+    if (!login.ok || login.answer.isEmpty()) {
+        commandFailed();
+        return;
+    }
+    if (login.answer.startsWith(u'@')) {
+        m.status.hide();
+        m.main.hide();
+        m.session.loading = false;
+        handleRefusal(login.answer.mid(1), display);
+        return;
+    }
+
+    m.main.hideMessage();
+    buildChannelList(login.answer, network.toLower());
+    restoreGeometry();
+    if (!m.main.optionsPage()->disableSoundLogo() && m.sound)
+        m.sound->play(m.app.dataFolder + QStringLiteral("welcome.mp3"));
+
+    const CommandResult isp = m.channel.send(m.app.serverBaseAddress, Command(QStringLiteral("ispq")));
+    if (!isp.ok) {
+        commandFailed();
+        return;
+    }
+    m.session.providers = ProviderAnswer::parse(isp.answer);
+    QStringList names{ProviderRecommend::kRandom};
+    for (const auto &provider : m.session.providers.providers)
+        names.append(provider.name);
+    m.main.optionsPage()->setProviders(names);
+    if (m.session.chosenProvider.isEmpty() || !names.contains(m.session.chosenProvider))
+        Recommend();
+    else
+        m.main.optionsPage()->selectProvider(m.session.chosenProvider);
+
+    SaveSettings();
+    m.status.hide();
+    m.login.hide();
+    m.main.show();
+    if (MainSettings::read(SettingsStore(m.app.dataFolder).read()).minwidth && !m.main.sidePanelCollapsed())
+        m.main.toggleSidePanel();
+    if (MainSettings::read(SettingsStore(m.app.dataFolder).read()).minheight && !m.main.bottomPanelCollapsed())
+        m.main.toggleBottomPanel();
+    if (!m.main.optionsPage()->startMinimized())
+        m.main.showMessage(QStringLiteral("welcome!"), 5);
+
+    Delay(kCommandPauseMs);
+    const CommandResult noAds =
+        m.channel.send(m.app.serverBaseAddress, Command(QStringLiteral("nocm")).credentials(user(), password()));
+    m.session.advertisementFree = noAds.ok && noAds.answer == u"ok";
+    if (m.session.advertisementFree) {
+        endAdvertisement();
+    } else {
+        const CommandResult ad = m.channel.send(
+            m.app.serverBaseAddress,
+            Command(QStringLiteral("adrq")).credentials(user(), password()).arg(QStringLiteral("none")));
+        if (ad.ok) {
+            m.session.advertisementShown = true;
+            m.session.advertisementAddress = ad.answer;
+            if (m.advert)
+                m.advert->open(ad.answer);
+            Delay(500);
+            m.main.setAdvertisementInFront(true);
+        }
+    }
+
+    m.main.setAccountLabels(user(), display);
+    const CommandResult credits =
+        m.channel.send(m.app.serverBaseAddress, Command(QStringLiteral("crds")).credentials(user(), password()));
+    const CreditsAnswer balance =
+        CreditsAnswer::parse(credits.ok ? credits.answer : QStringLiteral("n/a temporarily"));
+    if (balance.hasChannelList) {
+        m.session.channels.UpdateChannels(balance.channelList);
+        m.main.showChannels(m.session.channels, m.app.dataFolder + QStringLiteral("thumbs/"));
+    }
+    UpdateCredits(balance.balance);
+    m.session.currentChannel = QStringLiteral("none");
+    m.app.sessionNotStarted = false;
+
+    const CommandResult record =
+        m.channel.send(m.app.serverBaseAddress, Command(QStringLiteral("reca")).credentials(user(), password()));
+    m.session.recordingAllowed = record.ok && record.answer == u"ok";
+    Delay(kCommandPauseMs);
+
+    const QString languageCode = Catalogue::current() && Catalogue::current()->language() == u"Romanian"
+                                     ? QStringLiteral("ro")
+                                     : QStringLiteral("en");
+    const CommandResult news = m.channel.send(
+        m.app.serverBaseAddress,
+        Command(QStringLiteral("nmsg")).credentials(user(), password()).arg(languageCode));
+    if (news.ok && news.answer != u"none" && news.answer != u"ok" && news.answer != u"denied...")
+        QMessageBox::information(&m.main, QApplication::applicationName(), news.answer);
+    Delay(kCommandPauseMs);
+
+    const CommandResult definitions =
+        m.channel.send(m.app.serverBaseAddress, Command(QStringLiteral("gspd")).credentials(user(), password()));
+    m.session.definitions = definitions.ok ? DefinitionLists::parse(definitions.answer) : DefinitionLists{};
+    m.session.loading = false;
+    Q_EMIT sessionStarted();
+
+    if (network.contains(QStringLiteral("sindor_")) && !m.session.sindorRerunDone) {
+        m.session.sindorRerunDone = true;
+        QTimer::singleShot(100, this, &SessionController::StartStuff);
+    }
+}
+
+void SessionController::endAdvertisement()
+{
+    m.main.setAdvertisementInFront(false);
+    if (m.advert)
+        m.advert->showBlank();
+}
+
+void SessionController::UpdateCredits(const QString &balance)
+{
+    m.session.credits = balance;
+    m.main.setCreditsText(balance);
+}
+
+void SessionController::Recommend()
+{
+    const QString choice = ProviderRecommend::recommend(m.app.serverBaseAddress, m.session.providers);
+    if (choice.isEmpty())
+        return;
+    m.main.optionsPage()->selectProvider(choice);
+    m.session.chosenProvider = choice;
+}
+
+void SessionController::SaveSettings()
+{
+    MainSettings s;
+    m.main.optionsPage()->store(s);
+    s.parentalcontrol = m.parental.active();
+    s.parentalcontrolpas = m.parental.code();
+    s.showxc = m.parental.showXXXChannels();
+    s.showxv = m.parental.showAdultVideoOnDemand();
+    s.language = Catalogue::current() ? Catalogue::current()->language() : QString();
+    if (!m.main.isFullScreen()) {
+        QRect geometry = m.main.geometry();
+        // A folded panel is stored unfolded, so the full size comes back.
+        if (m.main.bottomPanelCollapsed())
+            geometry.setHeight(geometry.height() + 137);
+        if (m.main.sidePanelCollapsed())
+            geometry.setWidth(geometry.width() + 170);
+        s.geometry = geometry;
+    }
+    s.sound = m.session.volume;
+    if (m.main.channelList()->count() > 0) {
+        if (!m.main.channelList()->currentItem())
+            m.main.channelList()->setCurrentRow(0);
+        s.channel = m.main.channelList()->currentItem()->text();
+    }
+    s.user = user();
+    s.password = password();
+    s.minwidth = m.main.sidePanelCollapsed();
+    s.minheight = m.main.bottomPanelCollapsed();
+    const QString provider = m.main.optionsPage()->selectedProvider();
+    if (!provider.isEmpty())
+        s.provider = provider;
+    s.mainserver = m.networks.GetServer2(m.app.serverBaseAddress);
+
+    const SettingsStore store(m.app.dataFolder);
+    SettingsEditor editor = store.edit();
+    s.write(editor, m.credentials);
+    QString error;
+    if (!store.save(editor, &error)) {
+        DiagnosticLog::write(QStringLiteral("settings"), QStringLiteral("not saved: ") + error);
+        QMessageBox::warning(&m.main, QApplication::applicationName(),
+                             GetLang(QStringLiteral("Kestrel TV can't write settings to folder (")) + m.app.dataFolder
+                                 + GetLang(QStringLiteral("). Please check the folder security tab.")));
+    }
+}
+
+void SessionController::Logout()
+{
+    m.session.logout = true;
+    m.main.hideSessionMenus();
+    m.login.applyBranding(LoginLogic::ChangeLogo(NetworkTables::NormalizeName(m.networks.GetServer2(m.app.serverBaseAddress)),
+                                                 QDate::currentDate()),
+                          m.app.dataFolder);
+    mainWindowCloseRequested();
+}
+
+void SessionController::Disconnect()
+{
+    m.main.showMessage(QStringLiteral("please wait a few moments..."), 0);
+    Delay(10);
+    Delay(100);
+    m.main.showMessage(QStringLiteral("disconnected..."), 5);
+}
+
+void SessionController::mainWindowCloseRequested()
+{
+    SaveSettings();
+    m.main.showMessage(QStringLiteral("good bye..."), 0);
+    Delay(10);
+    m.main.hide();
+    Q_EMIT sessionEnded();
+    if (m.session.logout) {
+        m.session.logout = false;
+        m.login.passwordField()->clear();
+        m.login.show();
+        return;
+    }
+    m.login.close();
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "NetworkProfile.h"
+#include "SessionState.h"
+
+#include <QObject>
+#include <functional>
+
+struct AppState;
+class Catalogue;
+class CommandChannel;
+class CredentialStore;
+class LoginWindow;
+class MainWindow;
+class NetworkSelector;
+class NetworkTables;
+class ParentalControl;
+class StatusWindow;
+class WelcomeSound;
+class AdvertBrowser;
+
+// The signed-in session: the bootstrap after a sign-in (and every refresh),
+// the credit display, Save Settings, Logout, Disconnect and the main window's
+// close.
+class SessionController : public QObject
+{
+    Q_OBJECT
+public:
+    struct Parts
+    {
+        AppState &app;
+        SessionState &session;
+        NetworkTables &networks;
+        CommandChannel &channel;
+        CredentialStore &credentials;
+        ParentalControl &parental;
+        LoginWindow &login;
+        MainWindow &main;
+        StatusWindow &status;
+        NetworkSelector &networkSelector;
+        WelcomeSound *sound = nullptr;
+        AdvertBrowser *advert = nullptr;
+    };
+
+    explicit SessionController(Parts parts);
+
+    void StartStuff();
+    void UpdateCredits(const QString &balance);
+    void SaveSettings();
+    void Logout();
+    void Disconnect();
+    // "Recommend": selects the provider that suits the caller's address.
+    void Recommend();
+    // The bandwidth code of the "Connection Bandwidth" choice or the quality override.
+    QString GetBand() const;
+
+    // Hooks filled by other parts of the client.
+    std::function<void()> startSelfUpdate;      // "Please update the Kestrel TV client..."
+    std::function<void()> showSubscriptionCentre;
+    std::function<void(const QStringList &names)> downloadThumbnails;
+
+Q_SIGNALS:
+    void sessionStarted();
+    void sessionEnded();
+
+private:
+    void mainWindowCloseRequested();
+    void tailorToNetwork(const QString &network, const NetworkProfile &profile);
+    bool handleRefusal(const QString &message, const QString &displayName);
+    void buildChannelList(const QString &answer, const QString &network);
+    void restoreGeometry();
+    void endAdvertisement();
+    QString user() const;
+    QString password() const;
+    void commandFailed();
+
+    Parts m;
+    QStringList m_sent; // for the diagnostic log only
+};

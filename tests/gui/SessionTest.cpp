@@ -1,0 +1,189 @@
+#include "account/ParentalControl.h"
+#include "account/ParentalPrompt.h"
+#include "app/AppState.h"
+#include "app/Catalogue.h"
+#include "app/CredentialStore.h"
+#include "app/LoginWindow.h"
+#include "app/MainSettings.h"
+#include "app/OptionsPage.h"
+#include "app/MainWindow.h"
+#include "app/NetworkSelector.h"
+#include "app/NetworkTables.h"
+#include "app/SessionController.h"
+#include "app/StatusWindow.h"
+#include "protocol/CommandChannel.h"
+#include "protocol/HttpTransport.h"
+#include "support/TempDir.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Answers commands by their code, the way the central server would; records
+// every request path.
+class FakeServer : public HttpTransport
+{
+public:
+    QMap<QString, QString> answers; // command code -> answer
+    QStringList paths;
+
+    HttpResult get(const QByteArray &url) override
+    {
+        const QString path = QString::fromUtf8(QByteArray::fromPercentEncoding(url.mid(url.indexOf('/', 7) + 1)));
+        const QString host = QString::fromUtf8(url.left(url.indexOf('/', 7)));
+        paths.append(host + u' ' + path);
+        for (auto it = answers.constBegin(); it != answers.constEnd(); ++it) {
+            if (path.startsWith(it.key()))
+                return {true, 200, it.value().toUtf8(), {}};
+        }
+        return {false, 0, {}, QStringLiteral("refused")};
+    }
+    QStringList codes() const
+    {
+        QStringList list;
+        for (const QString &p : paths)
+            list.append(p.section(u' ', 1).left(4));
+        return list;
+    }
+};
+
+// Closes any message box that a step opens, remembering its text.
+void closeMessageBoxes(QTimer *timer, QStringList *seen)
+{
+    QObject::connect(timer, &QTimer::timeout, [seen] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible()) {
+                seen->append(box->text());
+                box->accept();
+            }
+        }
+    });
+    timer->start(20);
+}
+
+class SessionTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        documents.write(QStringLiteral("Kestrel TV/thumbs/.keep"), "");
+        state.dataFolder = documents.path() + QStringLiteral("Kestrel TV/");
+        state.serverBaseAddress = networks.GetServer(QStringLiteral("velmar"));
+        login.userField()->setText(QStringLiteral("demo"));
+        login.passwordField()->setText(QStringLiteral("pw"));
+        server.answers = {
+            {QStringLiteral("list@"), QStringLiteral("News,Sport,XXX Night,ro_Film,@A00Movies_Alpha;Movies_Beta;")},
+            {QStringLiteral("ispq"), QStringLiteral("10.0.0.1_01xxLocalNet|10.0.0.|fast|")},
+            {QStringLiteral("nocm"), QStringLiteral("ok")},
+            {QStringLiteral("crds"), QStringLiteral("12.50,News,")},
+            {QStringLiteral("reca"), QStringLiteral("ok")},
+            {QStringLiteral("nmsg"), QStringLiteral("none")},
+            {QStringLiteral("gspd"), QStringLiteral("News,|Sport,|Film,")},
+        };
+        closeMessageBoxes(&boxCloser, &messages);
+        main.optionsPage()->load(MainSettings{}); // as the main window's creation does
+    }
+
+    QStringList listCaptions() const
+    {
+        QStringList captions;
+        for (int i = 0; i < main.channelList()->count(); ++i)
+            captions.append(main.channelList()->item(i)->text());
+        return captions;
+    }
+
+    TempDir documents;
+    AppState state;
+    SessionState session;
+    NetworkTables networks;
+    FakeServer server;
+    CommandChannel channel{server};
+    CredentialStore credentials{nullptr};
+    ParentalControl parental;
+    LoginWindow login;
+    MainWindow main{state};
+    StatusWindow status{&login};
+    NetworkSelector selector;
+    SessionController controller{{state, session, networks, channel, credentials, parental, login, main, status,
+                                  selector, nullptr, nullptr}};
+    QStringList messages;
+    QTimer boxCloser;
+};
+
+} // namespace
+
+TEST_F(SessionTest, ASignInSendsTheCommandsInOrderAndShowsTheList)
+{
+    controller.StartStuff();
+    EXPECT_EQ(server.codes(), (QStringList{"list", "ispq", "nocm", "crds", "reca", "nmsg", "gspd"}));
+    EXPECT_TRUE(server.paths.first().endsWith(QStringLiteral("list@demo^pw^512^190")));
+    EXPECT_TRUE(server.paths.last().endsWith(QStringLiteral("gspddemo|pw")));
+    EXPECT_EQ(listCaptions(), (QStringList{"@Now on Kestrel TV", "News*", "ro_Film", "Sport", "Video on Demand>",
+                                           "XXX Night"}));
+    EXPECT_TRUE(main.isVisible());
+    EXPECT_FALSE(login.isVisible());
+    EXPECT_TRUE(session.administrator);
+    EXPECT_TRUE(session.recordingAllowed);
+    EXPECT_EQ(session.credits, QStringLiteral("12.50"));
+    EXPECT_EQ(session.definitions.high, QStringList{"Film"});
+    EXPECT_FALSE(state.sessionNotStarted);
+    EXPECT_GE(selector.list()->findText(QStringLiteral("BRENNA")), 0);
+    // Save Settings ran: the network and the user are stored.
+    const SettingsView saved = SettingsStore(state.dataFolder).read();
+    EXPECT_EQ(saved.get(Keys::mainserver), QStringLiteral("velmar"));
+    EXPECT_EQ(saved.get(Keys::user), QStringLiteral("demo"));
+}
+
+TEST_F(SessionTest, ARefusedLoginLeavesTheLoginWindow)
+{
+    login.show();
+    server.answers[QStringLiteral("list@")] = QStringLiteral("@Incorrect password...");
+    controller.StartStuff();
+    EXPECT_EQ(server.codes(), QStringList{"list"});
+    EXPECT_TRUE(login.isVisible());
+    EXPECT_FALSE(main.isVisible());
+    EXPECT_EQ(messages, QStringList{"Incorrect password..."});
+    EXPECT_TRUE(state.sessionNotStarted);
+}
+
+TEST_F(SessionTest, ADueRefusalOnVelmarSignsInToOmnira)
+{
+    // Omnira has its own address in the host-name table: answer "Due" only on velmar's.
+    struct SwitchingServer : FakeServer
+    {
+        QString velmar;
+        HttpResult get(const QByteArray &url) override
+        {
+            if (QString::fromUtf8(url).startsWith(velmar + QStringLiteral("/list@"))) {
+                paths.append(velmar + QStringLiteral(" list@"));
+                return {true, 200, "@Due to maintenance please use the other network", {}};
+            }
+            return FakeServer::get(url);
+        }
+    };
+    SwitchingServer switching;
+    switching.answers = server.answers;
+    switching.velmar = networks.GetServer(QStringLiteral("velmar"));
+    CommandChannel switchingChannel(switching);
+    SessionController other({state, session, networks, switchingChannel, credentials, parental, login, main, status,
+                             selector, nullptr, nullptr});
+    other.StartStuff();
+    EXPECT_EQ(state.serverBaseAddress, networks.GetServer(QStringLiteral("omnira")));
+    EXPECT_TRUE(messages.isEmpty()) << "the message is not shown";
+    EXPECT_TRUE(switching.paths.value(1).startsWith(networks.GetServer(QStringLiteral("omnira"))));
+    EXPECT_TRUE(main.isVisible());
+}
+
+TEST_F(SessionTest, AFailedLoginCommandShowsACommunicationError)
+{
+    server.answers.remove(QStringLiteral("list@"));
+    controller.StartStuff();
+    EXPECT_FALSE(main.isVisible());
+    EXPECT_TRUE(state.sessionNotStarted);
+}
