@@ -137,6 +137,10 @@ bool DevServer::start(std::string &error)
                 m_streams->addRerun(
                     c.slug, part, "R" + c.name + " part " + std::to_string(part), kRerunPartSeconds);
         }
+        if (m_options.verbose)
+            m_streams->setLog([](const std::string &line) {
+                std::cerr << "kestrel-devserver: stream: " + line + "\n" << std::flush;
+            });
         m_commands = std::make_unique<Commands>(*m_store, *m_streams, centralBase());
         m_pictures = std::make_unique<PreviewPictures>(m_options.mediaDir);
     } catch (const std::exception &e) {

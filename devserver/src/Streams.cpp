@@ -109,6 +109,13 @@ std::string Streams::httpAddress(const std::string &path) const
 #endif
 }
 
+void Streams::setLog([[maybe_unused]] std::function<void(const std::string &)> log)
+{
+#ifdef KTV_HAVE_DEVSTREAM
+    m_server->setLog(std::move(log));
+#endif
+}
+
 bool Streams::setFault([[maybe_unused]] const std::string &path, const std::string &mode)
 {
 #ifdef KTV_HAVE_DEVSTREAM

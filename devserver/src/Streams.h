@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -32,6 +33,9 @@ public:
 
     std::string mmsAddress(const std::string &path) const;
     std::string httpAddress(const std::string &path) const;
+
+    // One line per stream request and finished connection, from serving threads.
+    void setLog(std::function<void(const std::string &)> log);
 
     // mode: "none", "stall", "close" or "refuse"; path "" = every path.
     bool setFault(const std::string &path, const std::string &mode);
