@@ -301,13 +301,18 @@ Answer Commands::simple(const std::string &code, const std::string &rest, const 
     if (code == "nocm") {
         a.body = account.adFree ? "ok" : "no";
     } else if (code == "crds") {
+        // The balance, then the channels this account may not watch now: the
+        // client marks them with "*" (and on sindor networks leaves them out),
+        // and a "*" channel is what a one-day subscription buys.
         a.body = std::to_string(account.credits);
-        const auto names = m_store.watchable(account.name, info.now);
-        if (!names.empty()) {
-            a.body += ",";
-            for (const std::string &n : names)
-                a.body += n + ",";
+        const auto watchable = m_store.watchable(account.name, info.now);
+        std::string locked;
+        for (const Channel &c : m_store.channels()) {
+            if (std::find(watchable.begin(), watchable.end(), c.name) == watchable.end())
+                locked += c.name + ",";
         }
+        if (!locked.empty())
+            a.body += "," + locked;
     } else if (code == "reca") {
         a.body = account.canRecord ? "ok" : "no";
     } else if (code == "chvl") {

@@ -36,7 +36,7 @@ TEST_F(Faults, DelayHoldsTheChosenCommandOnly)
     EXPECT_FALSE(get(server.port(), "/crdsdemo|demo", 1000).ok); // the client gives up first
     const Reply after = get(server.port(), "/crdsdemo|demo", 1000); // count used up
     EXPECT_TRUE(after.ok);
-    EXPECT_EQ(after.body.substr(0, 4), "100,");
+    EXPECT_EQ(after.body, "100");
 }
 
 TEST_F(Faults, DropBreaksTheTransferOrAnswersAnError)

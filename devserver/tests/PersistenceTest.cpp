@@ -25,5 +25,5 @@ TEST(Persistence, CreditsSubscriptionsAndSessionsSurviveARestart)
     EXPECT_EQ(server.ask("demo|demo^none^Kids^512^Localnet^" + todayToken()), "access denied...");
     // Seeding happens once: the restart did not restore the spent credits.
     EXPECT_EQ(server.ask("crdsnocredit|nocredit").substr(0, 2), "0,");
-    EXPECT_EQ(server.ask("crdsdemo|demo").substr(0, 4), "100,");
+    EXPECT_EQ(server.ask("crdsdemo|demo"), "100");
 }

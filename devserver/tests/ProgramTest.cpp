@@ -85,7 +85,7 @@ TEST(Program, ServesUntilSigterm)
         }
         ASSERT_NE(output.find("ready"), std::string::npos) << output;
         const Reply r = get(port, "/crdsdemo|demo");
-        EXPECT_EQ(r.body.substr(0, 4), "100,");
+        EXPECT_EQ(r.body, "100");
         kill(program.pid, SIGTERM);
         EXPECT_EQ(program.wait(), 0);
         EXPECT_EQ(get(port, "/crdsdemo|demo", 500).status, 0);

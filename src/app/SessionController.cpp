@@ -172,6 +172,7 @@ void SessionController::buildChannelList(const QString &answer, const QString &n
     }
     m.main.showChannels(m.session.channels, thumbs);
     m.main.showCatalogue(m.session.channels);
+    DiagnosticLog::write(QStringLiteral("channels"), m.session.channels.captions().join(QStringLiteral(", ")));
     if (downloadThumbnails && !m.session.channels.thumbnailDownloads().isEmpty())
         downloadThumbnails(m.session.channels.thumbnailDownloads());
 }

@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# Signing in as a user does: the local demo network on loopback, the client
+# on a private X display with automatic log-on of the demo account. Checks
+# the commands the client sent, the channel list it showed, the settings it
+# saved and a clean exit on SIGTERM. Leaves a screenshot in the build folder.
+# Usage: signin_e2e.sh BIN_DIR SCREENSHOT
+set -euo pipefail
+bin=$1
+shot=$2
+work=$(mktemp -d)
+pids=()
+cleanup() {
+    for p in "${pids[@]}"; do kill -9 "$p" 2>/dev/null || true; done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+    echo "FAIL: $*" >&2
+    for f in client.log server.log; do [ -f "$work/$f" ] && sed "s/^/  $f: /" "$work/$f" >&2; done
+    exit 1
+}
+
+exec {fd}<> <(:)
+Xvfb -displayfd "$fd" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+pids+=($!)
+read -r -t 10 -u "$fd" display || fail "Xvfb did not start"
+export DISPLAY=":$display" QT_QPA_PLATFORM=xcb QTWEBENGINE_DISABLE_SANDBOX=1
+export HOME="$work/home" XDG_RUNTIME_DIR="$work/run" XDG_CONFIG_HOME="$work/home/.config"
+unset DBUS_SESSION_BUS_ADDRESS
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+
+# A central server port with room for the side ports around it.
+port=$(python3 -c 'import random,socket
+for _ in range(50):
+    p = random.randint(21000, 50000)
+    try:
+        for q in (p, p + 2, p + 10):
+            s = socket.socket(); s.bind(("127.0.0.1", q)); s.close()
+        print(p); break
+    except OSError: pass')
+"$bin/kestrel-devserver" --bind 127.0.0.1 --port "$port" --db "$work/state.db" --media "$work/media" \
+    --no-streams --verbose >"$work/server.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do grep -q 'kestrel-devserver: ready' "$work/server.log" && break; sleep 0.1; done
+grep -q 'kestrel-devserver: ready' "$work/server.log" || fail "the demo network did not start"
+
+data="$HOME/Documents/Kestrel TV"
+mkdir -p "$data"
+printf '[General]\r\nlanguage=English\r\nmainserver=velmar\r\n[Login]\r\nuser=demo\r\npass=demo\r\n' >"$data/kestreltv.ini"
+
+"$bin/kestreltv" --server "velmar=http://127.0.0.1:$port" --log "$work/client.log" &
+client=$!; pids+=("$client")
+# The start-up timer presses Logon after 5 s; the bootstrap ends with "gspd".
+for _ in $(seq 300); do grep -q ' command .*/gspd' "$work/client.log" 2>/dev/null && break; sleep 0.1; done
+sleep 1
+
+sent=$(sed -n 's|.* command http://127.0.0.1:[0-9]*/\([a-z@]*\).*|\1|p' "$work/client.log" | tr '\n' ' ')
+[ "$sent" = "list@demo ispq nocmdemo adrqdemo crdsdemo recademo nmsgdemo gspddemo " ] || fail "commands sent: $sent"
+grep -q " command http://127.0.0.1:$port/list@demo^\*\*\*^512^190" "$work/client.log" || fail "login command"
+grep -q 'demo' "$work/server.log" || fail "the server saw no request"
+expected='@Now on Kestrel TV, Cinema 1, Docu, Kestrel News, Kids, Music Box, Radio Velmar, Retro TV, RO_Stiri, Sport Plus, Travel, Video on Demand>, Weather, XXX'
+grep -qF " channels $expected" "$work/client.log" || fail "channel list shown"
+xdotool search --onlyvisible --name 'Kestrel TV by Kestrel Rezudaz ltd' >/dev/null || fail "no main window"
+import -window root "$shot" 2>/dev/null || true
+
+kill -TERM "$client"
+for _ in $(seq 100); do kill -0 "$client" 2>/dev/null || break; sleep 0.1; done
+rc=0; wait "$client" || rc=$?
+[ "$rc" -eq 0 ] || fail "exit code $rc"
+ini=$(cat "$data/kestreltv.ini")
+grep -q 'mainserver=velmar' <<<"$ini" || fail "mainserver not saved"
+grep -q '^pass=demo' <<<"$ini" && fail "password stored in clear"
+echo "PASS"
