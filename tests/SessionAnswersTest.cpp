@@ -234,3 +234,14 @@ TEST(SessionAnswers, HugeAnswersAreReadWhole)
     EXPECT_TRUE(definitions.high.isEmpty());
     EXPECT_EQ(ProviderAnswer::parse(QStringLiteral("1.2.3.4_01xx") + channels).providers.size(), 1);
 }
+
+TEST(ChannelList, ThePopUpMenuOffersTheDefinitionsOfTheChannel)
+{
+    const QStringList high{"News"}, standard{"News", "Film"}, low{"Film"};
+    const auto news = ChannelList::menuChoices(QStringLiteral("ro_News"), high, standard, low);
+    EXPECT_TRUE(news.guide && news.high && news.standard && !news.low);
+    const auto film = ChannelList::menuChoices(QStringLiteral("Film"), high, standard, low);
+    EXPECT_TRUE(film.guide && !film.high && film.standard && film.low);
+    for (const char *none : {"", "Video on Demand>", "Video Mall>", "@Now on Kestrel TV"})
+        EXPECT_FALSE(ChannelList::menuChoices(QString::fromLatin1(none), high, standard, low).guide) << none;
+}

@@ -6,6 +6,7 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCursor>
 #include <QDir>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -74,6 +75,22 @@ MainWindow::MainWindow(AppState &state, QWidget *parent) : QMainWindow(parent), 
     connect(m_channelList, &QListWidget::itemActivated, this,
             [this](QListWidgetItem *item) { Q_EMIT channelActivated(item->text()); });
     m_sidePanel = m_channelList;
+    m_listMenu = new QMenu(this);
+    m_watchHigh = m_listMenu->addAction(QStringLiteral("Watch in High Definition"));
+    m_watchStandard = m_listMenu->addAction(QStringLiteral("Watch in Standard Definition"));
+    m_watchLow = m_listMenu->addAction(QStringLiteral("Watch in Low Definiction"));
+    m_tvGuide = m_listMenu->addAction(QStringLiteral("View TV Guide"));
+    connect(m_watchHigh, &QAction::triggered, this, [this] { Q_EMIT watchInChosen(QStringLiteral("1024")); });
+    connect(m_watchStandard, &QAction::triggered, this, [this] { Q_EMIT watchInChosen(QStringLiteral("512")); });
+    connect(m_watchLow, &QAction::triggered, this, [this] { Q_EMIT watchInChosen(QStringLiteral("128")); });
+    connect(m_tvGuide, &QAction::triggered, this, &MainWindow::tvGuideChosen);
+    m_channelList->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_channelList, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+        Q_EMIT listMenuAboutToShow(selectedCaption());
+        if (!m_tvGuide->isVisible())
+            return;
+        m_listMenu->popup(m_channelList->viewport()->mapToGlobal(at));
+    });
 
     m_sideButton = new QPushButton(QStringLiteral("<"));
     m_sideButton->setFixedWidth(18);
@@ -277,7 +294,8 @@ void MainWindow::showCatalogue(const ChannelList &model)
         }
     }
     if (model.catalogue().hasAddItem)
-        m_catalogueMenu->addAction(GetLang(QStringLiteral("Add")));
+        connect(m_catalogueMenu->addAction(GetLang(QStringLiteral("Add"))), &QAction::triggered, this,
+                &MainWindow::catalogueAddChosen);
     // The catalogue menu is the pop-up menu's second item.
     const auto actions = m_popup->actions();
     m_popup->insertMenu(actions.value(1), m_catalogueMenu);
@@ -360,6 +378,35 @@ void MainWindow::hideSessionMenus()
     }
 }
 
+void MainWindow::setListMenuChoices(const ChannelList::MenuChoices &choices)
+{
+    m_tvGuide->setVisible(choices.guide);
+    m_watchHigh->setVisible(choices.high);
+    m_watchStandard->setVisible(choices.standard);
+    m_watchLow->setVisible(choices.low);
+}
+
+void MainWindow::popupCatalogueMenu()
+{
+    if (m_catalogueMenu)
+        m_catalogueMenu->popup(QCursor::pos());
+}
+
+void MainWindow::selectInPickers(const QString &caption)
+{
+    for (QComboBox *picker : {m_recordingPicker, m_rerunPicker}) {
+        const int index = picker->findText(caption, Qt::MatchExactly);
+        if (index >= 0)
+            picker->setCurrentIndex(index);
+    }
+}
+
+QString MainWindow::selectedCaption() const
+{
+    const QListWidgetItem *item = m_channelList->currentItem();
+    return item && item->isSelected() ? item->text() : QString();
+}
+
 void MainWindow::ChangeLanguage()
 {
     setWindowTitle(GetLang(QStringLiteral("Kestrel TV by Kestrel Rezudaz ltd")));
@@ -370,6 +417,10 @@ void MainWindow::ChangeLanguage()
     if (!m_messageSource.isEmpty())
         m_message->setText(GetLang(m_messageSource));
     m_options->ChangeLanguage();
+    m_watchHigh->setText(GetLang(QStringLiteral("Watch in High Definition")));
+    m_watchStandard->setText(GetLang(QStringLiteral("Watch in Standard Definition")));
+    m_watchLow->setText(GetLang(QStringLiteral("Watch in Low Definiction")));
+    m_tvGuide->setText(GetLang(QStringLiteral("View TV Guide")));
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

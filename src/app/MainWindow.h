@@ -61,6 +61,14 @@ public:
     // After a logout only the "Kestrel TV" item of the pop-up menu stays.
     void hideSessionMenus();
 
+    // The channel list's pop-up menu: which items show.
+    void setListMenuChoices(const ChannelList::MenuChoices &choices);
+    // Opens the catalogue menu at the mouse cursor.
+    void popupCatalogueMenu();
+    // Selects `caption` in the Recording and Re-Run pickers.
+    void selectInPickers(const QString &caption);
+    QString selectedCaption() const;
+
     void ChangeLanguage();
 
 Q_SIGNALS:
@@ -69,6 +77,10 @@ Q_SIGNALS:
     void channelActivated(const QString &caption);      // double click, Enter
     void channelClicked(const QString &caption);        // single click
     void catalogueTitleChosen(const QString &title, bool adult);
+    void catalogueAddChosen();
+    void listMenuAboutToShow(const QString &caption); // empty when nothing is selected
+    void watchInChosen(const QString &bandwidth);      // "1024", "512" or "128"
+    void tvGuideChosen();
     void enableAdultContentChosen();
     void logoutRequested();
     void disconnectRequested();
@@ -107,6 +119,11 @@ private:
     QMenu *m_popup;
     QMenu *m_channelsMenu;
     QMenu *m_catalogueMenu = nullptr;
+    QMenu *m_listMenu;
+    QAction *m_watchHigh;
+    QAction *m_watchStandard;
+    QAction *m_watchLow;
+    QAction *m_tvGuide;
     QString m_messageSource;
 };
 

@@ -58,6 +58,50 @@ SessionController::SessionController(Parts parts) : m(parts)
     connect(options, &OptionsPage::saveSettingsClicked, this, &SessionController::SaveSettings);
     connect(options, &OptionsPage::refreshClicked, this, &SessionController::StartStuff);
     connect(options, &OptionsPage::recommendClicked, this, &SessionController::Recommend);
+    connect(&m.main, &MainWindow::channelClicked, this, &SessionController::channelClicked);
+    connect(&m.main, &MainWindow::channelActivated, this, [this] {
+        if (startSelectedChannel)
+            startSelectedChannel();
+    });
+    connect(&m.main, &MainWindow::catalogueAddChosen, this, &SessionController::catalogueAddChosen);
+    connect(&m.main, &MainWindow::listMenuAboutToShow, this, [this](const QString &caption) {
+        const DefinitionLists &d = m.session.definitions;
+        m.main.setListMenuChoices(ChannelList::menuChoices(caption, d.high, d.standard, d.low));
+    });
+    connect(&m.main, &MainWindow::watchInChosen, this, [this](const QString &bandwidth) {
+        m.session.qualityOverride = bandwidth;
+        if (startSelectedChannel)
+            startSelectedChannel();
+    });
+}
+
+void SessionController::channelClicked(const QString &caption)
+{
+    if (caption.isEmpty())
+        return;
+    m.main.selectInPickers(caption);
+    if (Edition::kNowOn && m.main.channelList()->currentRow() == 0) {
+        if (showNowOn)
+            showNowOn();
+        return;
+    }
+    if (ChannelList::isCatalogueEntry(caption))
+        m.main.popupCatalogueMenu();
+    if (m.main.optionsPage()->oneClick() && startSelectedChannel)
+        startSelectedChannel();
+}
+
+void SessionController::catalogueAddChosen()
+{
+    const CommandResult status =
+        m.channel.send(m.app.serverBaseAddress, Command(QStringLiteral("chvl")).credentials(user(), password()));
+    if ((status.ok ? status.answer : QStringLiteral("error")) != u"active") {
+        InfoBox(&m.main, QStringLiteral("Your account must be validated by your account supervisor before you can "
+                                        "access this feature..."));
+        return;
+    }
+    if (openClipUpload)
+        openClipUpload();
 }
 
 QString SessionController::user() const
@@ -246,6 +290,7 @@ void SessionController::StartStuff()
     m.status.hide();
     m.login.hide();
     m.main.show();
+    m.main.optionsPage()->setRememberLogin(m.app.autoLogon);
     if (MainSettings::read(SettingsStore(m.app.dataFolder).read()).minwidth && !m.main.sidePanelCollapsed())
         m.main.toggleSidePanel();
     if (MainSettings::read(SettingsStore(m.app.dataFolder).read()).minheight && !m.main.bottomPanelCollapsed())

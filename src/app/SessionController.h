@@ -58,6 +58,9 @@ public:
     std::function<void()> startSelfUpdate;      // "Please update the Kestrel TV client..."
     std::function<void()> showSubscriptionCentre;
     std::function<void(const QStringList &names)> downloadThumbnails;
+    std::function<void()> startSelectedChannel;  // the channel request for the selected entry
+    std::function<void()> showNowOn;             // the now-on page
+    std::function<void()> openClipUpload;        // the clip upload window
 
 Q_SIGNALS:
     void sessionStarted();
@@ -65,6 +68,8 @@ Q_SIGNALS:
 
 private:
     void mainWindowCloseRequested();
+    void channelClicked(const QString &caption);
+    void catalogueAddChosen();
     void tailorToNetwork(const QString &network, const NetworkProfile &profile);
     bool handleRefusal(const QString &message, const QString &displayName);
     void buildChannelList(const QString &answer, const QString &network);

@@ -144,3 +144,17 @@ void ChannelList::refillPickersAfterCredits()
     }
     m_rerunPicker = m_recordingPicker;
 }
+
+ChannelList::MenuChoices ChannelList::menuChoices(const QString &caption, const QStringList &high,
+                                                  const QStringList &standard, const QStringList &low)
+{
+    MenuChoices choices;
+    if (caption.isEmpty() || isCatalogueEntry(caption) || caption.startsWith(u'@'))
+        return choices;
+    choices.guide = true;
+    const QString name = bareName(caption);
+    choices.high = high.contains(name);
+    choices.standard = standard.contains(name);
+    choices.low = low.contains(name);
+    return choices;
+}

@@ -80,6 +80,18 @@ public:
     const QStringList &reportingPicker() const { return m_reportingPicker; }
     const QStringList &catalogueInfo() const { return m_catalogueInfo; }
 
+    // Which items the list's pop-up menu offers for an entry: "View TV Guide"
+    // and the "Watch in" definitions the channel is offered in.
+    struct MenuChoices
+    {
+        bool guide = false;
+        bool high = false;
+        bool standard = false;
+        bool low = false;
+    };
+    static MenuChoices menuChoices(const QString &caption, const QStringList &high, const QStringList &standard,
+                                   const QStringList &low);
+
     // The name without a region prefix ("ro_News" -> "News").
     static QString bareName(const QString &caption);
     static bool isCatalogueEntry(const QString &caption);
