@@ -10,13 +10,13 @@
 #include "LoginWindow.h"
 #include "MainSettings.h"
 #include "MainWindow.h"
-#include "MpvWelcomeSound.h"
+#include "LazyWelcomeSound.h"
 #include "NetworkSelector.h"
 #include "OptionsPage.h"
 #include "SessionController.h"
 #include "StartupFolder.h"
 #include "StatusWindow.h"
-#include "WebAdvertBrowser.h"
+#include "LazyAdvertBrowser.h"
 #include "account/ParentalPrompt.h"
 #include "account/ParentalSettingsWindow.h"
 #include "protocol/ReachabilityProbe.h"
@@ -70,9 +70,10 @@ void KestrelApp::start()
     m_main->optionsPage()->load(settings);
     m_parental.load(settings);
 
-    m_sound = std::make_unique<MpvWelcomeSound>();
-    m_advert = std::make_unique<WebAdvertBrowser>(m_main->advertPanel(),
-                                                  kMakerWebHost + QStringLiteral("/ktvads/empty.htm"));
+    m_sound = std::make_unique<LazyWelcomeSound>(QApplication::applicationDirPath() + QStringLiteral("/ktvmedia.so"));
+    m_advert = std::make_unique<LazyAdvertBrowser>(m_main->advertPanel(),
+                                                   kMakerWebHost + QStringLiteral("/ktvads/empty.htm"),
+                                                   QApplication::applicationDirPath() + QStringLiteral("/ktvweb.so"));
     m_sessionController = std::make_unique<SessionController>(SessionController::Parts{
         m_state, m_session, m_networks, m_channel, m_credentials, m_parental, *m_login, *m_main, *m_status,
         *m_networkSelector, m_sound.get(), m_advert.get()});

@@ -4,12 +4,12 @@
 #include "Catalogue.h"
 #include "CommandLine.h"
 #include "CredentialStore.h"
-#include "LibsecretStore.h"
+#include "LazySecretStore.h"
 #include "NetworkTables.h"
 #include "SessionState.h"
 #include "account/ParentalControl.h"
 #include "protocol/CommandChannel.h"
-#include "protocol/CurlTransport.h"
+#include "protocol/LazyHttpTransport.h"
 
 #include <QObject>
 #include <functional>
@@ -18,13 +18,13 @@
 class LanguageSelector;
 class LoginWindow;
 class MainWindow;
-class MpvWelcomeSound;
+class LazyWelcomeSound;
 class NetworkSelector;
 class ParentalPrompt;
 class ParentalSettingsWindow;
 class SessionController;
 class StatusWindow;
-class WebAdvertBrowser;
+class LazyAdvertBrowser;
 
 // The composition root: owns the program-wide state and the engines, creates
 // the windows once, in their fixed order, and wires them together. The login
@@ -66,10 +66,10 @@ private:
     AppState m_state;
     SessionState m_session;
     NetworkTables m_networks;
-    LibsecretStore m_keyring;
+    LazySecretStore m_keyring;
     CredentialStore m_credentials{&m_keyring};
     ParentalControl m_parental;
-    CurlTransport m_transport;
+    LazyHttpTransport m_transport;
     CommandChannel m_channel{m_transport};
     std::unique_ptr<Catalogue> m_catalogue;
     QString m_storedNetwork;
@@ -83,7 +83,7 @@ private:
     std::unique_ptr<LanguageSelector> m_language;               // TForm13
     std::unique_ptr<NetworkSelector> m_networkSelector;         // TForm14
 
-    std::unique_ptr<MpvWelcomeSound> m_sound;
-    std::unique_ptr<WebAdvertBrowser> m_advert;
+    std::unique_ptr<LazyWelcomeSound> m_sound;
+    std::unique_ptr<LazyAdvertBrowser> m_advert;
     std::unique_ptr<SessionController> m_sessionController;
 };

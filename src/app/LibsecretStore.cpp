@@ -83,3 +83,9 @@ bool LibsecretStore::remove(const QString &user)
         g_error_free(error);
     return ok;
 }
+
+// Made by the client through the keyring module (see LazySecretStore).
+extern "C" Q_DECL_EXPORT SecretStore *ktvCreateSecretStore()
+{
+    return new LibsecretStore;
+}

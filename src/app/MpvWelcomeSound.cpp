@@ -1,7 +1,5 @@
 #include "MpvWelcomeSound.h"
 
-#include "DiagnosticLog.h"
-
 #include <clocale>
 #include <mpv/client.h>
 
@@ -32,6 +30,11 @@ void MpvWelcomeSound::play(const QString &file)
     const QByteArray path = file.toUtf8();
     const char *command[] = {"loadfile", path.constData(), nullptr};
     // A failure to play the sound logo is not worth a message.
-    if (mpv_command_async(m_mpv, 0, command) >= 0)
-        DiagnosticLog::write(QStringLiteral("sound"), file);
+    mpv_command_async(m_mpv, 0, command);
+}
+
+// The media engine lives in a module of its own, loaded on first use.
+extern "C" Q_DECL_EXPORT WelcomeSound *ktvCreateWelcomeSound()
+{
+    return new MpvWelcomeSound;
 }

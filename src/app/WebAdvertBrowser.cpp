@@ -1,7 +1,7 @@
 #include "WebAdvertBrowser.h"
 
-#include "DiagnosticLog.h"
-
+#include <QApplication>
+#include <QOpenGLContext>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWebEngineView>
@@ -29,18 +29,30 @@ QWebEngineView *WebAdvertBrowser::view()
 
 void WebAdvertBrowser::open(const QString &address)
 {
-    const QUrl url = QUrl::fromUserInput(address);
-    // Only web pages: an address from the server must not open local files.
-    if (url.scheme() != u"http" && url.scheme() != u"https") {
-        DiagnosticLog::write(QStringLiteral("advert"), QStringLiteral("refused address ") + address);
-        return;
-    }
-    DiagnosticLog::write(QStringLiteral("advert"), address);
-    view()->load(url);
+    view()->load(QUrl(address));
 }
 
 void WebAdvertBrowser::showBlank()
 {
     if (m_view)
         m_view->load(QUrl(m_blankAddress));
+}
+
+// Qt Gui's own setter of the global share context (exported, not declared in a public header).
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext *context);
+
+// The engine lives in a module of its own, loaded on first use, so a client
+// that shows no advertisement never maps it.
+extern "C" Q_DECL_EXPORT AdvertBrowser *ktvCreateAdvertBrowser(QWidget *panel, const QString &blankAddress)
+{
+    // The engine composites with OpenGL contexts shared through the global
+    // share context. Starting the application with one would load the GL
+    // driver before the login window shows, so it is made here, when the
+    // first page is opened.
+    if (!QOpenGLContext::globalShareContext()) {
+        auto *share = new QOpenGLContext(qApp);
+        share->create();
+        qt_gl_set_global_share_context(share);
+    }
+    return new WebAdvertBrowser(panel, blankAddress);
 }

@@ -88,3 +88,9 @@ HttpResult CurlTransport::get(const QByteArray &url)
     curl_easy_cleanup(curl);
     return result;
 }
+
+// Made by the client through the network module (see LazyHttpTransport).
+extern "C" Q_DECL_EXPORT HttpTransport *ktvCreateHttpTransport(const CurlTransport::Options *options)
+{
+    return new CurlTransport(*options);
+}

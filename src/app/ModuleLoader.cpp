@@ -1,0 +1,8 @@
+#include "ModuleLoader.h"
+
+#include <QCoreApplication>
+
+QString moduleFolder()
+{
+    return QCoreApplication::applicationDirPath() + u'/';
+}
