@@ -70,10 +70,9 @@ void KestrelApp::start()
     m_main->optionsPage()->load(settings);
     m_parental.load(settings);
 
-    m_sound = std::make_unique<LazyWelcomeSound>(QApplication::applicationDirPath() + QStringLiteral("/ktvmedia.so"));
+    m_sound = std::make_unique<LazyWelcomeSound>();
     m_advert = std::make_unique<LazyAdvertBrowser>(m_main->advertPanel(),
-                                                   kMakerWebHost + QStringLiteral("/ktvads/empty.htm"),
-                                                   QApplication::applicationDirPath() + QStringLiteral("/ktvweb.so"));
+                                                   kMakerWebHost + QStringLiteral("/ktvads/empty.htm"));
     m_sessionController = std::make_unique<SessionController>(SessionController::Parts{
         m_state, m_session, m_networks, m_channel, m_credentials, m_parental, *m_login, *m_main, *m_status,
         *m_networkSelector, m_sound.get(), m_advert.get()});

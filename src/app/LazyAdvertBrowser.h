@@ -5,7 +5,6 @@
 #include <QString>
 #include <memory>
 
-class QLibrary;
 class QWidget;
 
 // Stands in for the web advertisement browser until a page must be shown,
@@ -14,20 +13,15 @@ class QWidget;
 class LazyAdvertBrowser final : public AdvertBrowser
 {
 public:
-    LazyAdvertBrowser(QWidget *panel, QString blankAddress, QString modulePath);
+    LazyAdvertBrowser(QWidget *panel, QString blankAddress);
     ~LazyAdvertBrowser() override;
 
     void open(const QString &address) override;
     void showBlank() override;
-    bool loaded() const { return m_browser != nullptr; }
 
 private:
-    AdvertBrowser *browser();
-
     QWidget *m_panel;
     QString m_blankAddress;
-    QString m_modulePath;
-    std::unique_ptr<QLibrary> m_library;
-    AdvertBrowser *m_browser = nullptr; // owned by the panel's object tree
+    std::unique_ptr<AdvertBrowser> m_browser;
     bool m_failed = false;
 };

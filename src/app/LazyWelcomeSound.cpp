@@ -1,28 +1,22 @@
 #include "LazyWelcomeSound.h"
 
 #include "DiagnosticLog.h"
+#include "ModuleLoader.h"
 
-#include <QLibrary>
-
-LazyWelcomeSound::LazyWelcomeSound(QString modulePath) : m_modulePath(std::move(modulePath)) {}
-
-LazyWelcomeSound::~LazyWelcomeSound()
-{
-    m_sound.reset(); // while the module's code is still mapped
-}
+LazyWelcomeSound::LazyWelcomeSound() = default;
+LazyWelcomeSound::~LazyWelcomeSound() = default;
 
 void LazyWelcomeSound::play(const QString &file)
 {
     if (!m_sound && !m_failed) {
-        m_library = std::make_unique<QLibrary>(m_modulePath);
-        using Factory = WelcomeSound *(*)();
-        auto create = reinterpret_cast<Factory>(m_library->resolve("ktvCreateWelcomeSound"));
-        if (!create) {
+        QString error;
+        m_sound = createFromModule<WelcomeSound>(moduleFolder() + QStringLiteral("ktvmedia.so"),
+                                                 "ktvCreateWelcomeSound", &error);
+        if (!m_sound) {
             m_failed = true;
-            DiagnosticLog::write(QStringLiteral("sound"), QStringLiteral("no player: ") + m_library->errorString());
+            DiagnosticLog::write(QStringLiteral("sound"), QStringLiteral("no player: ") + error);
             return;
         }
-        m_sound.reset(create());
     }
     if (m_sound) {
         DiagnosticLog::write(QStringLiteral("sound"), file);
