@@ -60,6 +60,8 @@ grep -q " command http://127.0.0.1:$port/list@demo^\*\*\*^512^190" "$work/client
 grep -q 'demo' "$work/server.log" || fail "the server saw no request"
 expected='@Now on Kestrel TV, Cinema 1, Docu, Kestrel News, Kids, Music Box, Radio Velmar, Retro TV, RO_Stiri, Sport Plus, Travel, Video on Demand>, Weather, XXX'
 grep -qF " channels $expected" "$work/client.log" || fail "channel list shown"
+grep -q " advert http://127.0.0.1:$port/ktvads/sponsor.htm" "$work/client.log" || fail "no advertisement"
+grep -qE ' (advert no browser|sound no player|keyring not loaded)' "$work/client.log" && fail "a module did not load"
 xdotool search --onlyvisible --name 'Kestrel TV by Kestrel Rezudaz ltd' >/dev/null || fail "no main window"
 import -window root "$shot" 2>/dev/null || true
 
