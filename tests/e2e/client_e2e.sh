@@ -7,25 +7,7 @@
 set -euo pipefail
 bin=$1
 src=$2
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    for p in "${pids[@]}"; do kill -9 "$p" 2>/dev/null || true; done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; [ -f "$work/log" ] && sed 's/^/  log: /' "$work/log" >&2; exit 1; }
-
-# A display of our own.
-exec {fd}<> <(:)
-Xvfb -displayfd "$fd" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-read -r -t 10 -u "$fd" display || fail "Xvfb did not start"
-export DISPLAY=":$display" QT_QPA_PLATFORM=xcb
-export HOME="$work/home" XDG_RUNTIME_DIR="$work/run" XDG_CONFIG_HOME="$work/home/.config"
-unset DBUS_SESSION_BUS_ADDRESS
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
-data="$HOME/Documents/Kestrel TV"
+source "$(dirname "$0")/session.sh"
 
 wait_window() { # pid -> visible window id
     local id
@@ -45,7 +27,7 @@ wait_exit() { # pid seconds -> exit code
 }
 
 echo "-- first start writes the data folder"
-"$bin/kestreltv" --log "$work/log" &
+"$bin/kestreltv" --log "$work/client.log" &
 first=$!; pids+=("$first")
 wait_window "$first" >/dev/null || fail "no login window"
 for f in kestreltv.lng busy.mp3 calling.mp3 hangup.mp3 pickup.mp3 welcome.mp3 profile.prx profile0.prx \
@@ -69,7 +51,7 @@ echo "-- SIGTERM closes the client"
 kill -TERM "$first"
 rc=0; wait_exit "$first" 10 || rc=$?
 [ "$rc" -eq 0 ] || fail "SIGTERM: exit code $rc"
-grep -q ' exit program end' "$work/log" || fail "no program end in the log"
+grep -q ' exit program end' "$work/client.log" || fail "no program end in the log"
 
 echo "-- automatic log-on probes the server given with --server"
 python3 -m http.server --bind 127.0.0.1 0 >"$work/http.out" 2>&1 &
@@ -83,11 +65,11 @@ done
 [ -n "$port" ] || fail "no local HTTP server"
 printf '[General]\r\nlanguage=English\r\nmainserver=zelcom\r\n[Login]\r\nuser=demo\r\npass=%s\r\n' "plain" \
     >"$data/kestreltv.ini"
-: >"$work/log"
-"$bin/kestreltv" --server "zelcom=http://127.0.0.1:$port" --log "$work/log" &
+: >"$work/client.log"
+"$bin/kestreltv" --server "zelcom=http://127.0.0.1:$port" --log "$work/client.log" &
 third=$!; pids+=("$third")
-for _ in $(seq 100); do grep -q ' probe ' "$work/log" && break; sleep 0.1; done
-grep -q " probe 127.0.0.1:$port reached" "$work/log" || fail "the start-up timer did not log on to the local server"
+for _ in $(seq 100); do grep -q ' probe ' "$work/client.log" && break; sleep 0.1; done
+grep -q " probe 127.0.0.1:$port reached" "$work/client.log" || fail "the start-up timer did not log on to the local server"
 kill -TERM "$third"
 wait_exit "$third" 10 || fail "third start did not end"
 echo "PASS"

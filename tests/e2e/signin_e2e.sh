@@ -7,27 +7,7 @@
 set -euo pipefail
 bin=$1
 shot=$2
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    for p in "${pids[@]}"; do kill -9 "$p" 2>/dev/null || true; done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-    echo "FAIL: $*" >&2
-    for f in client.log server.log; do [ -f "$work/$f" ] && sed "s/^/  $f: /" "$work/$f" >&2; done
-    exit 1
-}
-
-exec {fd}<> <(:)
-Xvfb -displayfd "$fd" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-read -r -t 10 -u "$fd" display || fail "Xvfb did not start"
-export DISPLAY=":$display" QT_QPA_PLATFORM=xcb QTWEBENGINE_DISABLE_SANDBOX=1
-export HOME="$work/home" XDG_RUNTIME_DIR="$work/run" XDG_CONFIG_HOME="$work/home/.config"
-unset DBUS_SESSION_BUS_ADDRESS
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+source "$(dirname "$0")/session.sh"
 
 # A central server port with room for the side ports around it.
 port=$(python3 -c 'import random,socket
@@ -44,7 +24,6 @@ pids+=($!)
 for _ in $(seq 100); do grep -q 'kestrel-devserver: ready' "$work/server.log" && break; sleep 0.1; done
 grep -q 'kestrel-devserver: ready' "$work/server.log" || fail "the demo network did not start"
 
-data="$HOME/Documents/Kestrel TV"
 mkdir -p "$data"
 printf '[General]\r\nlanguage=English\r\nmainserver=velmar\r\n[Login]\r\nuser=demo\r\npass=demo\r\n' >"$data/kestreltv.ini"
 
