@@ -1,0 +1,71 @@
+#include "tv/ChannelRequest.h"
+
+#include <gtest/gtest.h>
+
+using namespace ChannelRequest;
+
+TEST(ChannelRequest, BuildsTheRequestWithTildesAndWithoutTheMark)
+{
+    const Command request = build(QStringLiteral("john smith"), QStringLiteral("p w"), QStringLiteral("none"),
+                                  QStringLiteral("Sport Plus*"), QStringLiteral("512"), QStringLiteral("Orbis Net"),
+                                  QStringLiteral("357"));
+    EXPECT_EQ(request.text(), QStringLiteral("john~smith|p~w^none^Sport~Plus^512^Orbis~Net^357"));
+    EXPECT_EQ(request.maskedText(), QStringLiteral("john~smith|***^none^Sport~Plus^512^Orbis~Net^357"));
+    EXPECT_EQ(dayToken(QDate(2026, 12, 12)), QStringLiteral("357")); // day 346 + 11
+    EXPECT_EQ(dayToken(QDate(2026, 1, 1)), QStringLiteral("12"));
+}
+
+TEST(ChannelRequest, ReadsAddressesLabelsAndRejections)
+{
+    using Kind = Answer::Kind;
+    const struct
+    {
+        const char *answer;
+        Kind kind;
+        const char *address, *label, *shown, *price;
+    } rows[] = {
+        {"mms://127.0.0.1:19080/live/news", Kind::Play, "mms://127.0.0.1:19080/live/news", "HD", "", ""},
+        {"SDmms://h/live/x", Kind::Play, "mms://h/live/x", "SD", "", ""},
+        {"LDhttp://h/x", Kind::Play, "http://h/x", "LD", "", ""},
+        {"subscription required...", Kind::Rejection, "", "", "subscription required (click here)", ""},
+        {"subscription expired...", Kind::Rejection, "", "", "subscription expired (click here)", ""},
+        {"5_one day subscription?", Kind::Rejection, "", "", "one day subscription? (click here)", "5"},
+        {"recording not available...", Kind::Rejection, "", "", "re-run not available...", ""},
+        {"channel not available for the moment...", Kind::Rejection, "", "",
+         "channel not available for the moment...", ""},
+        {"access denied...", Kind::AccessDenied, "", "", "access denied...", ""},
+        {"Your device's date and time are incorrect...", Kind::ClockWrong, "", "",
+         "Your device's date and time are incorrect...", ""},
+        {"Please update the Kestrel TV client...", Kind::UpdateRequired, "", "",
+         "Please update the Kestrel TV client...", ""},
+        {"", Kind::Rejection, "", "", "", ""},
+        {"<html>garbage", Kind::Rejection, "", "", "<html>garbage", ""},
+    };
+    for (const auto &row : rows) {
+        const Answer a = interpret(QString::fromLatin1(row.answer), QStringLiteral("HD"));
+        EXPECT_EQ(a.kind, row.kind) << row.answer;
+        EXPECT_EQ(a.address, QString::fromLatin1(row.address)) << row.answer;
+        EXPECT_EQ(a.label, QString::fromLatin1(row.label)) << row.answer;
+        EXPECT_EQ(a.shownText, QString::fromLatin1(row.shown)) << row.answer;
+        EXPECT_EQ(a.oneDayPrice, QString::fromLatin1(row.price)) << row.answer;
+    }
+    EXPECT_EQ(qualityLabel(QStringLiteral("128")), QStringLiteral("LD"));
+    EXPECT_EQ(qualityLabel(QStringLiteral("1024")), QStringLiteral("HD"));
+    EXPECT_EQ(qualityLabel(QStringLiteral("64")), QString());
+}
+
+TEST(ChannelRequest, NextAndPreviousWrapAsTheListDoes)
+{
+    const QStringList list{"A", "B", "C", "Video on Demand>", "XXX"};
+    EXPECT_EQ(nextIndex(-1, list, false), 1);      // nothing selected: the first, then one down
+    EXPECT_EQ(nextIndex(4, list, false), 1);       // from the last entry to the second
+    EXPECT_EQ(nextIndex(2, list, false), 4);       // the catalogue entry is skipped
+    EXPECT_EQ(nextIndex(2, list, true), 1);        // "XXX" under parental control: the second entry
+    EXPECT_EQ(previousIndex(1, list, false), 4);   // from the second entry to the last
+    EXPECT_EQ(previousIndex(0, list, false), 4);   // from the first to the last
+    EXPECT_EQ(previousIndex(4, list, false), 2);   // the catalogue entry is skipped
+    EXPECT_EQ(previousIndex(-1, list, false), 4);
+    const QStringList adult{"A", "B", "XXX", "D"};
+    EXPECT_EQ(previousIndex(3, adult, true), 1);   // "XXX" is stepped over
+    EXPECT_EQ(nextIndex(0, QStringList{}, false), -1);
+}
