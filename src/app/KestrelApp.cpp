@@ -1,6 +1,7 @@
 #include "KestrelApp.h"
 
 #include "AppInfo.h"
+#include "ChannelSwitcher.h"
 #include "Delay.h"
 #include "DiagnosticLog.h"
 #include "Edition.h"
@@ -76,6 +77,12 @@ void KestrelApp::start()
     m_sessionController = std::make_unique<SessionController>(SessionController::Parts{
         m_state, m_session, m_networks, m_channel, m_credentials, m_parental, *m_login, *m_main, *m_status,
         *m_networkSelector, m_sound.get(), m_advert.get()});
+
+    m_switcher = std::make_unique<ChannelSwitcher>(ChannelSwitcher::Parts{
+        m_state, m_session, m_channel, *m_login, *m_main, m_parental, *m_parentalPrompt, *m_sessionController});
+    m_sessionController->startSelectedChannel = [this] { m_switcher->ChangeChannelClick(); };
+    connect(m_sessionController.get(), &SessionController::sessionEnded, m_switcher.get(),
+            &ChannelSwitcher::stopPlayback);
 
     connect(m_login.get(), &LoginWindow::firstShown, this, &KestrelApp::firstPaint);
     connect(m_login.get(), &LoginWindow::logonClicked, this, &KestrelApp::logon);

@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 
+class ChannelSwitcher;
 class LanguageSelector;
 class LoginWindow;
 class MainWindow;
@@ -86,4 +87,5 @@ private:
     std::unique_ptr<LazyWelcomeSound> m_sound;
     std::unique_ptr<LazyAdvertBrowser> m_advert;
     std::unique_ptr<SessionController> m_sessionController;
+    std::unique_ptr<ChannelSwitcher> m_switcher;
 };

@@ -369,6 +369,30 @@ QWidget *MainWindow::advertPanel() const
     return m_videoArea->widget(1);
 }
 
+QWidget *MainWindow::videoPanel() const
+{
+    return m_videoArea->widget(0);
+}
+
+void MainWindow::setVideoWidget(QWidget *video)
+{
+    auto *layout = static_cast<QVBoxLayout *>(videoPanel()->layout());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->insertWidget(0, video, 1);
+    // The stretch that kept the message line at the bottom is no longer needed.
+    if (QLayoutItem *item = layout->itemAt(1); item && item->spacerItem())
+        delete layout->takeAt(1);
+    video->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(video, &QWidget::customContextMenuRequested, this,
+            [this, video](const QPoint &at) { m_popup->popup(video->mapToGlobal(at)); });
+}
+
+void MainWindow::setNowWatching(const QString &title)
+{
+    m_welcome->setProperty("nowWatching", true);
+    m_welcome->setText(GetLang(QStringLiteral("Now watching")) + QStringLiteral(": ") + title);
+}
+
 void MainWindow::hideSessionMenus()
 {
     const auto actions = m_popup->actions();

@@ -58,6 +58,11 @@ public:
     // The advertisement panel in front of the video, or the video in front.
     void setAdvertisementInFront(bool inFront);
     QWidget *advertPanel() const;
+    QWidget *videoPanel() const;
+    // Puts the player's video into the video panel (once, when the player is made).
+    void setVideoWidget(QWidget *video);
+    // The Account page's welcome line becomes "Now watching: title".
+    void setNowWatching(const QString &title);
     // After a logout only the "Kestrel TV" item of the pop-up menu stays.
     void hideSessionMenus();
 

@@ -32,6 +32,7 @@ struct SessionState
     bool sindorRerunDone = false;
     QString currentChannel = QStringLiteral("none");
     QString qualityOverride;      // "1024", "512", "128" or empty
+    QString oneDayPrice;          // of the channel last refused with a one-day offer
     int advertisementIntervalMs = 8000;
     int volume = 10000;           // the volume slider, 0..10000
 };

@@ -1,0 +1,166 @@
+#include "ChannelSwitcher.h"
+
+#include "AppState.h"
+#include "Catalogue.h"
+#include "DiagnosticLog.h"
+#include "InfoBox.h"
+#include "LoginWindow.h"
+#include "MainWindow.h"
+#include "ModuleLoader.h"
+#include "OptionsPage.h"
+#include "SessionController.h"
+#include "SessionState.h"
+#include "account/ParentalControl.h"
+#include "account/ParentalPrompt.h"
+#include "protocol/CommandChannel.h"
+#include "tv/ChannelRequest.h"
+#include "tv/PlayerView.h"
+
+#include <QLineEdit>
+#include <QListWidget>
+
+namespace {
+constexpr int kStartGuardMs = 2000;
+constexpr int kStepGuardMs = 3000;
+constexpr int kRejectionSeconds = 4;
+} // namespace
+
+ChannelSwitcher::ChannelSwitcher(Parts parts) : m(parts)
+{
+    m_startGuard.setSingleShot(true);
+    m_startGuard.setInterval(kStartGuardMs);
+    m_startGuard.start(); // no start in the first moments of a run
+    m_stepGuard.setSingleShot(true);
+    m_stepGuard.setInterval(kStepGuardMs);
+}
+
+ChannelSwitcher::~ChannelSwitcher() = default;
+
+void ChannelSwitcher::ChangeChannelClick()
+{
+    if (m_startGuard.isActive())
+        return;
+    m_startGuard.start();
+    QListWidget *list = m.main.channelList();
+    const QListWidgetItem *item = list->currentItem();
+    if (m.session.loading || !item)
+        return;
+    const QString caption = item->text();
+    m.main.selectInPickers(caption);
+    if (caption.contains(QStringLiteral("XXX")) && m.parental.active() && !m.prompt.askForChannel())
+        return;
+
+    const QString band = m.sessionController.GetBand();
+    const Command request = ChannelRequest::build(
+        m.login.userField()->text(), m.login.passwordField()->text(), m.session.currentChannel, caption, band,
+        m.main.optionsPage()->selectedProvider(), ChannelRequest::dayToken(QDate::currentDate()));
+    list->setEnabled(false);
+    const CommandResult result = m.channel.send(m.app.serverBaseAddress, request);
+    list->setEnabled(true);
+    if (!result.ok)
+        return; // the user may simply try again
+
+    const ChannelRequest::Answer answer =
+        ChannelRequest::interpret(result.answer, ChannelRequest::qualityLabel(band));
+    using Kind = ChannelRequest::Answer::Kind;
+    switch (answer.kind) {
+    case Kind::Play: {
+        QString name = caption;
+        if (name.endsWith(u'*'))
+            name.chop(1);
+        m.session.qualityOverride.clear();
+        m.session.currentChannel = name;
+        PlayContent(answer.address, name, true, answer.label);
+        return;
+    }
+    case Kind::AccessDenied:
+        // The account is in use elsewhere: this client signs out.
+        stopPlayback();
+        m.sessionController.Logout();
+        InfoBox(&m.login, QStringLiteral("You have been disconnected because someone else is using your account on "
+                                         "another computer..."));
+        return;
+    case Kind::Rejection:
+    case Kind::ClockWrong:
+    case Kind::UpdateRequired:
+        m.session.oneDayPrice = answer.oneDayPrice;
+        m.main.showMessage(answer.shownText, kRejectionSeconds);
+        return;
+    }
+}
+
+void ChannelSwitcher::startSelected(int index)
+{
+    if (index < 0)
+        return;
+    m.main.channelList()->setCurrentRow(index);
+    ChangeChannelClick();
+}
+
+void ChannelSwitcher::ChannelNext()
+{
+    if (m_stepGuard.isActive())
+        return;
+    m_stepGuard.start();
+    const QListWidget *list = m.main.channelList();
+    startSelected(ChannelRequest::nextIndex(list->currentRow(), m.session.channels.captions(), m.parental.active()));
+}
+
+void ChannelSwitcher::ChannelPrevious()
+{
+    if (m_stepGuard.isActive())
+        return;
+    m_stepGuard.start();
+    const QListWidget *list = m.main.channelList();
+    startSelected(
+        ChannelRequest::previousIndex(list->currentRow(), m.session.channels.captions(), m.parental.active()));
+}
+
+PlayerView *ChannelSwitcher::ensurePlayer()
+{
+    if (m_player)
+        return m_player.get();
+    QString error;
+    m_player = createFromModule<PlayerView, QWidget *>(moduleFolder() + QStringLiteral("ktvmedia.so"),
+                                                       "ktvCreatePlayerView", &error, m.main.videoPanel());
+    if (!m_player) {
+        DiagnosticLog::write(QStringLiteral("play"), QStringLiteral("no player: ") + error);
+        return nullptr;
+    }
+    m.main.setVideoWidget(m_player->widget());
+    m_player->onFirstFrame = [this] {
+        DiagnosticLog::write(QStringLiteral("first-frame"),
+                             QStringLiteral("%1 after %2 ms").arg(m_playing).arg(m_zap.elapsed()));
+    };
+    m_player->onFailed = [this](const QString &why) {
+        DiagnosticLog::write(QStringLiteral("play-failed"), m_playing + QStringLiteral(": ") + why);
+        m.main.showMessage(QStringLiteral("communication error..."), kRejectionSeconds);
+    };
+    return m_player.get();
+}
+
+void ChannelSwitcher::PlayContent(const QString &address, const QString &title, bool live, const QString &label)
+{
+    if (m_busy)
+        return; // a start is under way
+    m_busy = true;
+    m_zap.start();
+    m_playing = address;
+    DiagnosticLog::write(QStringLiteral("play"), address + QStringLiteral(" (") + title + u')');
+    m.main.setAdvertisementInFront(false);
+    if (PlayerView *player = ensurePlayer()) {
+        // The volume slider runs from 0 (loudest) to 10000 (silent).
+        player->setVolume((10000 - qBound(0, m.session.volume, 10000)) / 100);
+        player->play(address, m.main.optionsPage()->bufferSeconds());
+        m.main.showMessage(label.isEmpty() ? title : label + QStringLiteral(" - ") + title, 3);
+        m.main.setNowWatching(title);
+    }
+    Q_UNUSED(live)
+    m_busy = false;
+}
+
+void ChannelSwitcher::stopPlayback()
+{
+    if (m_player)
+        m_player->stop();
+}

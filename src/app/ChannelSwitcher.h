@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QTimer>
+#include <memory>
+
+struct AppState;
+struct SessionState;
+class CommandChannel;
+class LoginWindow;
+class MainWindow;
+class ParentalControl;
+class ParentalPrompt;
+class PlayerView;
+class SessionController;
+
+// Starting channels: the channel request for the selected entry, its answer,
+// stepping to the next and previous channel, and PlayContent, which hands a
+// stream address to the player.
+class ChannelSwitcher : public QObject
+{
+    Q_OBJECT
+public:
+    struct Parts
+    {
+        AppState &app;
+        SessionState &session;
+        CommandChannel &channel;
+        LoginWindow &login;
+        MainWindow &main;
+        ParentalControl &parental;
+        ParentalPrompt &prompt;
+        SessionController &sessionController;
+    };
+
+    explicit ChannelSwitcher(Parts parts);
+    ~ChannelSwitcher() override;
+
+    void ChangeChannelClick();
+    void ChannelNext();
+    void ChannelPrevious();
+    void PlayContent(const QString &address, const QString &title, bool live, const QString &label);
+    void stopPlayback();
+
+    PlayerView *player() const { return m_player.get(); }
+
+private:
+    PlayerView *ensurePlayer();
+    void startSelected(int index);
+
+    Parts m;
+    QTimer m_startGuard;
+    QTimer m_stepGuard;
+    bool m_busy = false;
+    std::unique_ptr<PlayerView> m_player;
+    QElapsedTimer m_zap;
+    QString m_playing;
+};

@@ -1,0 +1,207 @@
+#include "MpvPlayerView.h"
+
+#include <QMetaObject>
+#include <QOpenGLContext>
+#include <clocale>
+#include <mpv/client.h>
+#include <mpv/render_gl.h>
+
+namespace {
+
+void *procAddress(void *, const char *name)
+{
+    QOpenGLContext *context = QOpenGLContext::currentContext();
+    return context ? reinterpret_cast<void *>(context->getProcAddress(QByteArray(name))) : nullptr;
+}
+
+} // namespace
+
+MpvPlayerView::MpvPlayerView(QWidget *parent) : QOpenGLWidget(parent)
+{
+    std::setlocale(LC_NUMERIC, "C"); // libmpv refuses to start otherwise
+    m_mpv = mpv_create();
+    if (!m_mpv)
+        return;
+    mpv_set_option_string(m_mpv, "vo", "libmpv");
+    mpv_set_option_string(m_mpv, "terminal", "no");
+    mpv_set_option_string(m_mpv, "config", "no");
+    mpv_set_option_string(m_mpv, "idle", "yes");
+    mpv_set_option_string(m_mpv, "keep-open", "no");
+    mpv_set_option_string(m_mpv, "hwdec", "no");
+    mpv_set_option_string(m_mpv, "osc", "no");
+    mpv_set_option_string(m_mpv, "input-default-bindings", "no");
+    // Start drawing as soon as frames decode; the cache keeps filling behind.
+    mpv_set_option_string(m_mpv, "cache", "yes");
+    mpv_set_option_string(m_mpv, "cache-pause-initial", "no");
+    mpv_set_option_string(m_mpv, "network-timeout", "15");
+    mpv_set_option_string(m_mpv, "user-agent", "NSPlayer/12.0");
+    if (mpv_initialize(m_mpv) < 0) {
+        mpv_terminate_destroy(m_mpv);
+        m_mpv = nullptr;
+        return;
+    }
+    mpv_observe_property(m_mpv, 0, "cache-buffering-state", MPV_FORMAT_INT64);
+    mpv_set_wakeup_callback(
+        m_mpv,
+        [](void *self) {
+            QMetaObject::invokeMethod(static_cast<MpvPlayerView *>(self), [self] {
+                static_cast<MpvPlayerView *>(self)->handleEvents();
+            }, Qt::QueuedConnection);
+        },
+        this);
+}
+
+MpvPlayerView::~MpvPlayerView()
+{
+    makeCurrent();
+    if (m_render)
+        mpv_render_context_free(m_render);
+    doneCurrent();
+    if (m_mpv)
+        mpv_terminate_destroy(m_mpv);
+}
+
+void MpvPlayerView::initializeGL()
+{
+    if (!m_mpv)
+        return;
+    mpv_opengl_init_params init{procAddress, nullptr};
+    int advanced = 1;
+    mpv_render_param params[] = {
+        {MPV_RENDER_PARAM_API_TYPE, const_cast<char *>(MPV_RENDER_API_TYPE_OPENGL)},
+        {MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &init},
+        {MPV_RENDER_PARAM_ADVANCED_CONTROL, &advanced},
+        {MPV_RENDER_PARAM_INVALID, nullptr},
+    };
+    if (mpv_render_context_create(&m_render, m_mpv, params) < 0) {
+        m_render = nullptr;
+        if (onFailed)
+            onFailed(QStringLiteral("no video output"));
+        return;
+    }
+    mpv_render_context_set_update_callback(
+        m_render,
+        [](void *self) {
+            QMetaObject::invokeMethod(static_cast<MpvPlayerView *>(self), [self] {
+                auto *view = static_cast<MpvPlayerView *>(self);
+                if (view->m_render && (mpv_render_context_update(view->m_render) & MPV_RENDER_UPDATE_FRAME))
+                    view->update();
+            }, Qt::QueuedConnection);
+        },
+        this);
+}
+
+void MpvPlayerView::paintGL()
+{
+    if (!m_render)
+        return;
+    const qreal ratio = devicePixelRatioF();
+    mpv_opengl_fbo fbo{int(defaultFramebufferObject()), int(width() * ratio), int(height() * ratio), 0};
+    int flip = 1;
+    mpv_render_param params[] = {
+        {MPV_RENDER_PARAM_OPENGL_FBO, &fbo},
+        {MPV_RENDER_PARAM_FLIP_Y, &flip},
+        {MPV_RENDER_PARAM_INVALID, nullptr},
+    };
+    mpv_render_context_render(m_render, params);
+    if (m_playing && !m_frameShown) {
+        // The first draw after the video's parameters are known is its first frame.
+        int64_t width = 0;
+        if (mpv_get_property(m_mpv, "width", MPV_FORMAT_INT64, &width) >= 0 && width > 0) {
+            m_frameShown = true;
+            if (onFirstFrame)
+                onFirstFrame();
+        }
+    }
+}
+
+void MpvPlayerView::handleEvents()
+{
+    while (m_mpv) {
+        mpv_event *event = mpv_wait_event(m_mpv, 0);
+        if (event->event_id == MPV_EVENT_NONE)
+            break;
+        if (event->event_id == MPV_EVENT_END_FILE) {
+            const auto *end = static_cast<mpv_event_end_file *>(event->data);
+            if (!m_playing)
+                continue;
+            m_playing = false;
+            if (end->reason == MPV_END_FILE_REASON_ERROR && onFailed)
+                onFailed(QString::fromUtf8(mpv_error_string(end->error)));
+            else if (end->reason == MPV_END_FILE_REASON_EOF && onEnded)
+                onEnded();
+        } else if (event->event_id == MPV_EVENT_PROPERTY_CHANGE) {
+            const auto *property = static_cast<mpv_event_property *>(event->data);
+            if (property->format == MPV_FORMAT_INT64 && onBuffering)
+                onBuffering(int(*static_cast<int64_t *>(property->data)));
+        }
+    }
+}
+
+void MpvPlayerView::command(std::initializer_list<const char *> args)
+{
+    if (!m_mpv)
+        return;
+    std::vector<const char *> list(args);
+    list.push_back(nullptr);
+    mpv_command_async(m_mpv, 0, list.data());
+}
+
+void MpvPlayerView::setProperty(const char *name, const QByteArray &value)
+{
+    if (m_mpv)
+        mpv_set_property_string(m_mpv, name, value.constData());
+}
+
+void MpvPlayerView::play(const QString &address, double cacheSeconds)
+{
+    if (!m_mpv) {
+        if (onFailed)
+            onFailed(QStringLiteral("no player"));
+        return;
+    }
+    setProperty("cache-secs", QByteArray::number(cacheSeconds));
+    m_frameShown = false;
+    m_playing = true;
+    const QByteArray url = address.toUtf8();
+    command({"loadfile", url.constData(), "replace"});
+}
+
+void MpvPlayerView::stop()
+{
+    m_playing = false;
+    command({"stop"});
+    update();
+}
+
+void MpvPlayerView::setPaused(bool paused)
+{
+    setProperty("pause", paused ? "yes" : "no");
+}
+
+void MpvPlayerView::setVolume(int percent)
+{
+    setProperty("volume", QByteArray::number(qBound(0, percent, 100)));
+}
+
+void MpvPlayerView::setMuted(bool muted)
+{
+    setProperty("mute", muted ? "yes" : "no");
+}
+
+void MpvPlayerView::setOwnControls(bool shown)
+{
+    // The on-screen controller needs mpv's input handling, which the widget does not forward.
+    Q_UNUSED(shown)
+}
+
+void MpvPlayerView::seekRelative(double seconds)
+{
+    const QByteArray amount = QByteArray::number(seconds);
+    command({"seek", amount.constData(), "relative"});
+}
+
+extern "C" Q_DECL_EXPORT PlayerView *ktvCreatePlayerView(QWidget *parent)
+{
+    return new MpvPlayerView(parent);
+}

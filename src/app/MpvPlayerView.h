@@ -1,0 +1,40 @@
+#pragma once
+
+#include "tv/PlayerView.h"
+
+#include <QOpenGLWidget>
+
+struct mpv_handle;
+struct mpv_render_context;
+
+// libmpv drawing through its render API into an OpenGL widget.
+class MpvPlayerView final : public QOpenGLWidget, public PlayerView
+{
+    Q_OBJECT
+public:
+    explicit MpvPlayerView(QWidget *parent);
+    ~MpvPlayerView() override;
+
+    QWidget *widget() override { return this; }
+    void play(const QString &address, double cacheSeconds) override;
+    void stop() override;
+    void setPaused(bool paused) override;
+    void setVolume(int percent) override;
+    void setMuted(bool muted) override;
+    void setOwnControls(bool shown) override;
+    void seekRelative(double seconds) override;
+
+protected:
+    void initializeGL() override;
+    void paintGL() override;
+
+private:
+    void handleEvents();
+    void command(std::initializer_list<const char *> args);
+    void setProperty(const char *name, const QByteArray &value);
+
+    mpv_handle *m_mpv = nullptr;
+    mpv_render_context *m_render = nullptr;
+    bool m_playing = false;
+    bool m_frameShown = false;
+};

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+// The player area's video: one engine (libmpv in the client) drawing into a
+// widget. Callbacks arrive on the GUI thread.
+class PlayerView
+{
+public:
+    virtual ~PlayerView() = default;
+
+    virtual QWidget *widget() = 0;
+    // Opens and plays `address`, keeping `cacheSeconds` of it ahead.
+    virtual void play(const QString &address, double cacheSeconds) = 0;
+    virtual void stop() = 0;
+    virtual void setPaused(bool paused) = 0;
+    virtual void setVolume(int percent) = 0; // 0..100
+    virtual void setMuted(bool muted) = 0;
+    // Mode 0 shows the engine's own on-screen controller.
+    virtual void setOwnControls(bool shown) = 0;
+    virtual void seekRelative(double seconds) = 0;
+
+    std::function<void()> onFirstFrame;                 // the first picture of a play is on screen
+    std::function<void(const QString &why)> onFailed;   // the stream could not be opened or broke
+    std::function<void()> onEnded;                      // the end of finite media
+    std::function<void(int percent)> onBuffering;       // while filling the cache
+};
