@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Watching a channel as a user does: sign in to the local demo network, pick
+# "Kestrel News" in the channel list with the keyboard, and check that the
+# stream plays: the channel request, the play, the first frame in the log,
+# and a video area that is not black on screen.
+# Usage: play_e2e.sh BIN_DIR SCREENSHOT
+set -euo pipefail
+bin=$1
+shot=$2
+source "$(dirname "$0")/session.sh"
+
+port=$(python3 -c 'import random,socket
+for _ in range(50):
+    p = random.randint(21000, 50000)
+    try:
+        for q in (p, p + 2, p + 10, p + 1000):
+            s = socket.socket(); s.bind(("127.0.0.1", q)); s.close()
+        print(p); break
+    except OSError: pass')
+media="${KTV_TEST_MEDIA:-$work/media}"
+"$bin/kestrel-devserver" --bind 127.0.0.1 --port "$port" --db "$work/state.db" --media "$media" \
+    >"$work/server.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 1200); do grep -q 'kestrel-devserver: ready' "$work/server.log" && break; sleep 0.1; done
+grep -q 'kestrel-devserver: ready' "$work/server.log" || fail "the demo network did not start"
+
+mkdir -p "$data"
+printf '[General]\r\nlanguage=English\r\nmainserver=velmar\r\nsound=0\r\n[Login]\r\nuser=demo\r\npass=demo\r\n' \
+    >"$data/kestreltv.ini"
+"$bin/kestreltv" --server "velmar=http://127.0.0.1:$port" --log "$work/client.log" &
+client=$!; pids+=("$client")
+for _ in $(seq 300); do grep -q ' command .*/gspd' "$work/client.log" 2>/dev/null && break; sleep 0.1; done
+sleep 2.5 # past the start guard
+
+main=$(xdotool search --onlyvisible --name 'Kestrel TV by Kestrel Rezudaz ltd' | head -n1)
+[ -n "$main" ] || fail "no main window"
+eval "$(xdotool getwindowgeometry --shell "$main")"
+# The first row, then three rows down to "Kestrel News", then Enter.
+xdotool mousemove $((X + WIDTH - 80)) $((Y + 10)) click 1
+sleep 0.5
+xdotool key Down Down Down Return
+for _ in $(seq 150); do grep -q ' first-frame ' "$work/client.log" && break; sleep 0.1; done
+grep -q ' command .*/demo|\*\*\*^none^Kestrel~News^512^' "$work/client.log" || fail "no channel request"
+grep -q ' play mms://127.0.0.1:.*/live/' "$work/client.log" || fail "no play"
+grep -q ' first-frame ' "$work/client.log" || fail "no first frame"
+sleep 1
+import -window root "$shot"
+# The video area (left of the channel list, above the pages) must show a picture.
+mean=$(convert "$shot" -crop "$((WIDTH - 220))x300+$((X + 20))+$((Y + 40))" -format '%[fx:mean]' info:)
+python3 -c "import sys; sys.exit(0 if float('$mean') > 0.15 else 1)" || fail "the video area is black (mean $mean)"
+
+kill -TERM "$client"
+rc=0; for _ in $(seq 100); do kill -0 "$client" 2>/dev/null || break; sleep 0.1; done; wait "$client" || rc=$?
+[ "$rc" -eq 0 ] || fail "exit code $rc"
+echo "PASS"
