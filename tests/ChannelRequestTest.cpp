@@ -1,4 +1,5 @@
 #include "tv/ChannelRequest.h"
+#include "tv/Playback.h"
 
 #include <gtest/gtest.h>
 
@@ -68,4 +69,15 @@ TEST(ChannelRequest, NextAndPreviousWrapAsTheListDoes)
     const QStringList adult{"A", "B", "XXX", "D"};
     EXPECT_EQ(previousIndex(3, adult, true), 1);   // "XXX" is stepped over
     EXPECT_EQ(nextIndex(0, QStringList{}, false), -1);
+}
+
+TEST(Playback, BufferTimeFollowsTheSecondsBox)
+{
+    const struct
+    {
+        const char *box;
+        int ms;
+    } rows[] = {{"2", 500}, {"5", 3000}, {"20", 18000}, {"3", 1000}, {"abc", 5000}, {"", 5000}};
+    for (const auto &row : rows)
+        EXPECT_EQ(Playback::GetBuffer(QString::fromLatin1(row.box)), row.ms) << row.box;
 }

@@ -14,6 +14,7 @@
 #include "account/ParentalPrompt.h"
 #include "protocol/CommandChannel.h"
 #include "tv/ChannelRequest.h"
+#include "tv/Playback.h"
 #include "tv/PlayerView.h"
 
 #include <QLineEdit>
@@ -151,7 +152,7 @@ void ChannelSwitcher::PlayContent(const QString &address, const QString &title, 
     if (PlayerView *player = ensurePlayer()) {
         // The volume slider runs from 0 (loudest) to 10000 (silent).
         player->setVolume((10000 - qBound(0, m.session.volume, 10000)) / 100);
-        player->play(address, m.main.optionsPage()->bufferSeconds());
+        player->play(address, Playback::GetBuffer(QString::number(m.main.optionsPage()->bufferSeconds())) / 1000.0);
         m.main.showMessage(label.isEmpty() ? title : label + QStringLiteral(" - ") + title, 3);
         m.main.setNowWatching(title);
     }

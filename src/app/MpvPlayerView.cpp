@@ -35,6 +35,9 @@ MpvPlayerView::MpvPlayerView(QWidget *parent) : QOpenGLWidget(parent)
     mpv_set_option_string(m_mpv, "cache-pause-initial", "no");
     mpv_set_option_string(m_mpv, "network-timeout", "15");
     mpv_set_option_string(m_mpv, "user-agent", "NSPlayer/12.0");
+    // KTV_MPV_LOG=FILE writes the engine's own log, for finding playback trouble.
+    if (const QByteArray log = qgetenv("KTV_MPV_LOG"); !log.isEmpty())
+        mpv_set_option_string(m_mpv, "log-file", log.constData());
     if (mpv_initialize(m_mpv) < 0) {
         mpv_terminate_destroy(m_mpv);
         m_mpv = nullptr;
@@ -66,11 +69,9 @@ void MpvPlayerView::initializeGL()
     if (!m_mpv)
         return;
     mpv_opengl_init_params init{procAddress, nullptr};
-    int advanced = 1;
     mpv_render_param params[] = {
         {MPV_RENDER_PARAM_API_TYPE, const_cast<char *>(MPV_RENDER_API_TYPE_OPENGL)},
         {MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &init},
-        {MPV_RENDER_PARAM_ADVANCED_CONTROL, &advanced},
         {MPV_RENDER_PARAM_INVALID, nullptr},
     };
     if (mpv_render_context_create(&m_render, m_mpv, params) < 0) {
@@ -104,14 +105,11 @@ void MpvPlayerView::paintGL()
         {MPV_RENDER_PARAM_INVALID, nullptr},
     };
     mpv_render_context_render(m_render, params);
-    if (m_playing && !m_frameShown) {
-        // The first draw after the video's parameters are known is its first frame.
-        int64_t width = 0;
-        if (mpv_get_property(m_mpv, "width", MPV_FORMAT_INT64, &width) >= 0 && width > 0) {
-            m_frameShown = true;
-            if (onFirstFrame)
-                onFirstFrame();
-        }
+    if (m_playing && m_frameReady && !m_frameShown) {
+        // The first draw after playback (re)started shows the play's first frame.
+        m_frameShown = true;
+        if (onFirstFrame)
+            onFirstFrame();
     }
 }
 
@@ -121,9 +119,13 @@ void MpvPlayerView::handleEvents()
         mpv_event *event = mpv_wait_event(m_mpv, 0);
         if (event->event_id == MPV_EVENT_NONE)
             break;
-        if (event->event_id == MPV_EVENT_END_FILE) {
+        if (event->event_id == MPV_EVENT_PLAYBACK_RESTART) {
+            m_frameReady = true;
+            update();
+        } else if (event->event_id == MPV_EVENT_END_FILE) {
             const auto *end = static_cast<mpv_event_end_file *>(event->data);
-            if (!m_playing)
+            // A file replaced by the next play ends with "stop": that is not this play's end.
+            if (!m_playing || end->reason == MPV_END_FILE_REASON_STOP)
                 continue;
             m_playing = false;
             if (end->reason == MPV_END_FILE_REASON_ERROR && onFailed)
@@ -162,6 +164,7 @@ void MpvPlayerView::play(const QString &address, double cacheSeconds)
     }
     setProperty("cache-secs", QByteArray::number(cacheSeconds));
     m_frameShown = false;
+    m_frameReady = false;
     m_playing = true;
     const QByteArray url = address.toUtf8();
     command({"loadfile", url.constData(), "replace"});

@@ -36,5 +36,6 @@ private:
     mpv_handle *m_mpv = nullptr;
     mpv_render_context *m_render = nullptr;
     bool m_playing = false;
+    bool m_frameReady = false;
     bool m_frameShown = false;
 };
