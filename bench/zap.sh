@@ -11,27 +11,11 @@ runs=${2:-5}
 bin="$build/bin"
 source tests/e2e/session.sh
 
-port=$(python3 -c 'import random,socket
-for _ in range(50):
-    p = random.randint(21000, 50000)
-    try:
-        for q in (p, p + 2, p + 10, p + 1000):
-            s = socket.socket(); s.bind(("127.0.0.1", q)); s.close()
-        print(p); break
-    except OSError: pass')
-"$bin/kestrel-devserver" --bind 127.0.0.1 --port "$port" --db "$work/state.db" --media "$work/media" \
-    >"$work/server.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 1200); do grep -q 'kestrel-devserver: ready' "$work/server.log" && break; sleep 0.1; done
+start_demo_network
 stream="mms://127.0.0.1:$((port + 1000))/live/kestrel-news"
 cache=3 # the client's buffer for the default "5" seconds box: 3000 ms
 
-mkdir -p "$data"
-printf '[General]\r\nlanguage=English\r\nmainserver=velmar\r\nsound=10000\r\n[Login]\r\nuser=demo\r\npass=demo\r\n' \
-    >"$data/kestreltv.ini"
-"$bin/kestreltv" --server "velmar=http://127.0.0.1:$port" --log "$work/client.log" &
-client=$!; pids+=("$client")
-for _ in $(seq 300); do grep -q ' command .*/gspd' "$work/client.log" 2>/dev/null && break; sleep 0.1; done
+sign_in_demo sound=10000
 sleep 2.5
 main=$(xdotool search --onlyvisible --name 'Kestrel TV by Kestrel Rezudaz ltd' | head -n1)
 eval "$(xdotool getwindowgeometry --shell "$main")"

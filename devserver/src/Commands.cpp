@@ -457,6 +457,22 @@ Answer Commands::subscribe(const std::string &rest, const RequestInfo &info)
     return a;
 }
 
+// The checks every stream request passes first: the account, its password
+// and its session. Empty when the request may go on.
+std::string Commands::streamRefusal(std::string &user, const std::string &password, const std::string &token,
+                                    const RequestInfo &info, Account &account)
+{
+    switch (authenticate(user, password, account)) {
+    case Auth::NoUser:
+        return kNoUser;
+    case Auth::BadPassword:
+        return kBadPassword;
+    case Auth::Ok:
+        break;
+    }
+    return sessionRefusal(account, token, info);
+}
+
 std::string Commands::sessionRefusal(
     const Account &account, const std::string &token, const RequestInfo &info)
 {
@@ -502,17 +518,7 @@ Answer Commands::channelRequest(const std::string &text, const RequestInfo &info
     const std::string &token = fields->tail[4];
 
     Account account;
-    switch (authenticate(user, password, account)) {
-    case Auth::NoUser:
-        a.body = kNoUser;
-        return a;
-    case Auth::BadPassword:
-        a.body = kBadPassword;
-        return a;
-    case Auth::Ok:
-        break;
-    }
-    if (std::string refusal = sessionRefusal(account, token, info); !refusal.empty()) {
+    if (std::string refusal = streamRefusal(user, password, token, info, account); !refusal.empty()) {
         a.body = refusal;
         return a;
     }
@@ -570,17 +576,7 @@ Answer Commands::rerun(const std::string &code, const std::string &rest, const R
     const std::string &token = fields->tail[6];
 
     Account account;
-    switch (authenticate(user, password, account)) {
-    case Auth::NoUser:
-        a.body = kNoUser;
-        return a;
-    case Auth::BadPassword:
-        a.body = kBadPassword;
-        return a;
-    case Auth::Ok:
-        break;
-    }
-    if (std::string refusal = sessionRefusal(account, token, info); !refusal.empty()) {
+    if (std::string refusal = streamRefusal(user, password, token, info, account); !refusal.empty()) {
         a.body = refusal;
         return a;
     }

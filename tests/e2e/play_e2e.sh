@@ -9,27 +9,8 @@ bin=$1
 shot=$2
 source "$(dirname "$0")/session.sh"
 
-port=$(python3 -c 'import random,socket
-for _ in range(50):
-    p = random.randint(21000, 50000)
-    try:
-        for q in (p, p + 2, p + 10, p + 1000):
-            s = socket.socket(); s.bind(("127.0.0.1", q)); s.close()
-        print(p); break
-    except OSError: pass')
-media="${KTV_TEST_MEDIA:-$work/media}"
-"$bin/kestrel-devserver" --bind 127.0.0.1 --port "$port" --db "$work/state.db" --media "$media" \
-    >"$work/server.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 1200); do grep -q 'kestrel-devserver: ready' "$work/server.log" && break; sleep 0.1; done
-grep -q 'kestrel-devserver: ready' "$work/server.log" || fail "the demo network did not start"
-
-mkdir -p "$data"
-printf '[General]\r\nlanguage=English\r\nmainserver=velmar\r\nsound=0\r\n[Login]\r\nuser=demo\r\npass=demo\r\n' \
-    >"$data/kestreltv.ini"
-"$bin/kestreltv" --server "velmar=http://127.0.0.1:$port" --log "$work/client.log" &
-client=$!; pids+=("$client")
-for _ in $(seq 300); do grep -q ' command .*/gspd' "$work/client.log" 2>/dev/null && break; sleep 0.1; done
+start_demo_network
+sign_in_demo sound=0
 sleep 2.5 # past the start guard
 
 main=$(xdotool search --onlyvisible --name 'Kestrel TV by Kestrel Rezudaz ltd' | head -n1)

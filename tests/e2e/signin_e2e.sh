@@ -9,28 +9,8 @@ bin=$1
 shot=$2
 source "$(dirname "$0")/session.sh"
 
-# A central server port with room for the side ports around it.
-port=$(python3 -c 'import random,socket
-for _ in range(50):
-    p = random.randint(21000, 50000)
-    try:
-        for q in (p, p + 2, p + 10):
-            s = socket.socket(); s.bind(("127.0.0.1", q)); s.close()
-        print(p); break
-    except OSError: pass')
-"$bin/kestrel-devserver" --bind 127.0.0.1 --port "$port" --db "$work/state.db" --media "$work/media" \
-    --no-streams --verbose >"$work/server.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do grep -q 'kestrel-devserver: ready' "$work/server.log" && break; sleep 0.1; done
-grep -q 'kestrel-devserver: ready' "$work/server.log" || fail "the demo network did not start"
-
-mkdir -p "$data"
-printf '[General]\r\nlanguage=English\r\nmainserver=velmar\r\n[Login]\r\nuser=demo\r\npass=demo\r\n' >"$data/kestreltv.ini"
-
-"$bin/kestreltv" --server "velmar=http://127.0.0.1:$port" --log "$work/client.log" &
-client=$!; pids+=("$client")
-# The start-up timer presses Logon after 5 s; the bootstrap ends with "gspd".
-for _ in $(seq 300); do grep -q ' command .*/gspd' "$work/client.log" 2>/dev/null && break; sleep 0.1; done
+start_demo_network --no-streams --verbose
+sign_in_demo
 sleep 1
 
 sent=$(sed -n 's|.* command http://127.0.0.1:[0-9]*/\([a-z@]*\).*|\1|p' "$work/client.log" | tr '\n' ' ')
