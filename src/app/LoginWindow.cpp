@@ -4,6 +4,7 @@
 #include "Catalogue.h"
 #include "Delay.h"
 #include "LogoArt.h"
+#include "StarPasswordStyle.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -25,15 +26,18 @@ LoginWindow::LoginWindow(QWidget *parent)
 {
     setObjectName(QStringLiteral("LoginWindow"));
     setWindowTitle(AppInfo::kTitle);
-    setStyleSheet(QStringLiteral(
-        "QWidget#LoginWindow { background: black; }"
-        "QLabel { color: #d8d8d8; }"
-        "QLabel#logo { color: white; font-size: 30px; font-weight: bold; }"
-        "QLabel[link=\"true\"] { color: #6fa8ff; }"
-        "QLineEdit { background: #1c1c1c; color: white; border: 1px solid #555; padding: 3px;"
-        "            lineedit-password-character: 42; }"
-        "QPushButton { background: #2b2b2b; color: white; border: 1px solid #666; padding: 4px 12px; }"
-        "QPushButton:disabled { color: #777; }"));
+    // Colours through the palette: a style sheet would cost the first paint several milliseconds.
+    QPalette colours = palette();
+    colours.setColor(QPalette::Window, Qt::black);
+    colours.setColor(QPalette::WindowText, QColor(0xd8, 0xd8, 0xd8));
+    colours.setColor(QPalette::Base, QColor(0x1c, 0x1c, 0x1c));
+    colours.setColor(QPalette::Text, Qt::white);
+    colours.setColor(QPalette::Button, QColor(0x2b, 0x2b, 0x2b));
+    colours.setColor(QPalette::ButtonText, Qt::white);
+    colours.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x77, 0x77, 0x77));
+    colours.setColor(QPalette::Link, QColor(0x6f, 0xa8, 0xff));
+    setPalette(colours);
+    setAutoFillBackground(true);
 
     m_logo = new QLabel(this);
     m_logo->setObjectName(QStringLiteral("logo"));
@@ -48,6 +52,7 @@ LoginWindow::LoginWindow(QWidget *parent)
     m_user = new QLineEdit(this);
     m_password = new QLineEdit(this);
     m_password->setEchoMode(QLineEdit::Password);
+    m_password->setStyle(StarPasswordStyle::instance());
     m_logon = new QPushButton(this);
     m_signup = new QPushButton(this);
     m_recover = makeLink(&LoginWindow::recoverPasswordClicked);

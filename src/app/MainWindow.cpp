@@ -36,11 +36,6 @@ MainWindow::MainWindow(AppState &state, QWidget *parent) : QMainWindow(parent), 
         QDir().mkpath(m_state.dataFolder + QStringLiteral("recordings"));
     }
     setObjectName(QStringLiteral("MainWindow"));
-    setStyleSheet(QStringLiteral("QWidget#videoPanel, QWidget#advertPanel { background: black; }"
-                                 "QLabel#message { color: white; background: rgba(0,0,0,160);"
-                                 "  font-weight: bold; padding: 4px 10px; }"
-                                 "QListWidget#channels { background: black; border: none;"
-                                 "  font: bold 13px; }"));
 
     // Video area: the video panel and the advertisement panel share one place.
     m_videoArea = new QStackedWidget;
@@ -50,8 +45,23 @@ MainWindow::MainWindow(AppState &state, QWidget *parent) : QMainWindow(parent), 
     advertPanel->setObjectName(QStringLiteral("advertPanel"));
     m_videoArea->addWidget(videoPanel);
     m_videoArea->addWidget(advertPanel);
+    for (QWidget *panel : {videoPanel, advertPanel}) {
+        QPalette black = panel->palette();
+        black.setColor(QPalette::Window, Qt::black);
+        panel->setPalette(black);
+        panel->setAutoFillBackground(true);
+    }
     m_message = new QLabel(videoPanel);
     m_message->setObjectName(QStringLiteral("message"));
+    QPalette messageColours = m_message->palette();
+    messageColours.setColor(QPalette::Window, QColor(0, 0, 0, 160));
+    messageColours.setColor(QPalette::WindowText, Qt::white);
+    m_message->setPalette(messageColours);
+    m_message->setAutoFillBackground(true);
+    m_message->setContentsMargins(10, 4, 10, 4);
+    QFont messageFont = m_message->font();
+    messageFont.setBold(true);
+    m_message->setFont(messageFont);
     m_message->hide();
     auto *videoLayout = new QVBoxLayout(videoPanel);
     videoLayout->addStretch();
@@ -63,6 +73,11 @@ MainWindow::MainWindow(AppState &state, QWidget *parent) : QMainWindow(parent), 
     // Channel list at the right.
     m_channelList = new QListWidget;
     m_channelList->setObjectName(QStringLiteral("channels"));
+    m_channelList->setFrameShape(QFrame::NoFrame);
+    QFont listFont = m_channelList->font();
+    listFont.setBold(true);
+    listFont.setPixelSize(13);
+    m_channelList->setFont(listFont);
     m_channelList->setIconSize(QSize(20, 20));
     m_channelList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_channelList->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -328,9 +343,9 @@ void MainWindow::setSupportTexts(const QString &site, const QString &forumCaptio
 void MainWindow::setChannelListColour(const QColor &colour)
 {
     QPalette palette = m_channelList->palette();
+    palette.setColor(QPalette::Base, Qt::black);
     palette.setColor(QPalette::Text, colour);
     m_channelList->setPalette(palette);
-    m_channelList->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name()));
 }
 
 bool MainWindow::sidePanelCollapsed() const

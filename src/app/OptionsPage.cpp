@@ -1,5 +1,7 @@
 #include "OptionsPage.h"
 
+#include "StarPasswordStyle.h"
+
 #include "Catalogue.h"
 #include "InfoBox.h"
 #include "MainSettings.h"
@@ -120,7 +122,7 @@ QWidget *OptionsPage::buildConnectionPage()
     m_pin = new QLineEdit(page);
     m_pin->setObjectName(QStringLiteral("remotePin"));
     m_pin->setEchoMode(QLineEdit::Password);
-    m_pin->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
+    m_pin->setStyle(StarPasswordStyle::instance());
     m_pin->setMaxLength(kPinLength);
     m_pin->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_pin));
     m_pin->setFixedWidth(m_pin->fontMetrics().horizontalAdvance(u'0') * 8 + 12);

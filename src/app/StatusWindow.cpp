@@ -12,8 +12,14 @@ StatusWindow::StatusWindow(QWidget *centreOn)
 {
     setObjectName(QStringLiteral("StatusWindow"));
     setFixedSize(320, 48);
-    setStyleSheet(QStringLiteral("QWidget#StatusWindow { background: black; }"
-                                 "QLabel { color: white; font-weight: bold; }"));
+    QPalette colours = palette();
+    colours.setColor(QPalette::Window, Qt::black);
+    colours.setColor(QPalette::WindowText, Qt::white);
+    setPalette(colours);
+    setAutoFillBackground(true);
+    QFont bold = m_label->font();
+    bold.setBold(true);
+    m_label->setFont(bold);
     m_label->setAlignment(Qt::AlignCenter);
     auto *layout = new QHBoxLayout(this);
     layout->addWidget(m_label);
