@@ -83,6 +83,8 @@ void KestrelApp::start()
     m_sessionController->startSelectedChannel = [this] { m_switcher->ChangeChannelClick(); };
     connect(m_sessionController.get(), &SessionController::sessionEnded, m_switcher.get(),
             &ChannelSwitcher::stopPlayback);
+    // Disconnect stops the stream; the session itself stays.
+    connect(m_main.get(), &MainWindow::disconnectRequested, m_switcher.get(), &ChannelSwitcher::stopPlayback);
 
     connect(m_login.get(), &LoginWindow::firstShown, this, &KestrelApp::firstPaint);
     connect(m_login.get(), &LoginWindow::logonClicked, this, &KestrelApp::logon);
