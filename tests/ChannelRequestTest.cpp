@@ -1,5 +1,6 @@
 #include "tv/ChannelRequest.h"
 #include "tv/Playback.h"
+#include "tv/VolumeControl.h"
 
 #include <gtest/gtest.h>
 
@@ -80,4 +81,25 @@ TEST(Playback, BufferTimeFollowsTheSecondsBox)
     } rows[] = {{"2", 500}, {"5", 3000}, {"20", 18000}, {"3", 1000}, {"abc", 5000}, {"", 5000}};
     for (const auto &row : rows)
         EXPECT_EQ(Playback::GetBuffer(QString::fromLatin1(row.box)), row.ms) << row.box;
+}
+
+TEST(VolumeControl, SliderArithmeticAndMute)
+{
+    VolumeControl volume(10000); // the stored default: the bottom, silence
+    EXPECT_EQ(volume.graphVolume(), 0);
+    volume.VolumeUp();
+    EXPECT_EQ(volume.position(), 9000);
+    EXPECT_EQ(volume.playerPercent(), 10);
+    volume.setPosition(2500);
+    EXPECT_EQ(volume.graphVolume(), 7500);
+    EXPECT_TRUE(volume.KTVMute());
+    EXPECT_EQ(volume.graphVolume(), 0);
+    EXPECT_FALSE(volume.KTVMute());
+    EXPECT_EQ(volume.graphVolume(), 7500);
+    volume.setPosition(-50);
+    EXPECT_EQ(volume.position(), 0);
+    volume.VolumeDown();
+    volume.setPosition(20000);
+    EXPECT_EQ(volume.position(), 10000);
+    EXPECT_FALSE(volume.KTVMute()) << "nothing to mute at silence";
 }

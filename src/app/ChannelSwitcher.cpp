@@ -150,14 +150,49 @@ void ChannelSwitcher::PlayContent(const QString &address, const QString &title, 
     DiagnosticLog::write(QStringLiteral("play"), address + QStringLiteral(" (") + title + u')');
     m.main.setAdvertisementInFront(false);
     if (PlayerView *player = ensurePlayer()) {
-        // The volume slider runs from 0 (loudest) to 10000 (silent).
-        player->setVolume((10000 - qBound(0, m.session.volume, 10000)) / 100);
+        player->setVolume(m.session.volume.playerPercent());
         player->play(address, Playback::GetBuffer(QString::number(m.main.optionsPage()->bufferSeconds())) / 1000.0);
         m.main.showMessage(label.isEmpty() ? title : label + QStringLiteral(" - ") + title, 3);
         m.main.setNowWatching(title);
     }
     Q_UNUSED(live)
     m_busy = false;
+}
+
+void ChannelSwitcher::applyVolume()
+{
+    m.main.setVolumePosition(m.session.volume.position());
+    m.main.setMuted(m.session.volume.muted());
+    DiagnosticLog::write(QStringLiteral("volume"), QStringLiteral("%1%2").arg(m.session.volume.playerPercent())
+                                                       .arg(m.session.volume.muted() ? QStringLiteral(" muted") : QString()));
+    if (m_player)
+        m_player->setVolume(m.session.volume.playerPercent());
+}
+
+void ChannelSwitcher::setVolumePosition(int position)
+{
+    if (position == m.session.volume.position() && !m.session.volume.muted())
+        return;
+    m.session.volume.setPosition(position);
+    applyVolume();
+}
+
+void ChannelSwitcher::VolumeUp()
+{
+    m.session.volume.VolumeUp();
+    applyVolume();
+}
+
+void ChannelSwitcher::VolumeDown()
+{
+    m.session.volume.VolumeDown();
+    applyVolume();
+}
+
+void ChannelSwitcher::KTVMute()
+{
+    m.session.volume.KTVMute();
+    applyVolume();
 }
 
 void ChannelSwitcher::stopPlayback()

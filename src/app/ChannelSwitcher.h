@@ -42,11 +42,16 @@ public:
     void ChannelPrevious();
     void PlayContent(const QString &address, const QString &title, bool live, const QString &label);
     void stopPlayback();
+    void setVolumePosition(int position);
+    void VolumeUp();
+    void VolumeDown();
+    void KTVMute();
 
     PlayerView *player() const { return m_player.get(); }
 
 private:
     PlayerView *ensurePlayer();
+    void applyVolume();
     void startSelected(int index);
 
     Parts m;

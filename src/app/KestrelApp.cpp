@@ -83,6 +83,13 @@ void KestrelApp::start()
     m_sessionController->startSelectedChannel = [this] { m_switcher->ChangeChannelClick(); };
     connect(m_sessionController.get(), &SessionController::sessionEnded, m_switcher.get(),
             &ChannelSwitcher::stopPlayback);
+    ChannelSwitcher *switcher = m_switcher.get();
+    connect(m_main.get(), &MainWindow::volumeMoved, switcher, &ChannelSwitcher::setVolumePosition);
+    connect(m_main.get(), &MainWindow::volumeUpRequested, switcher, &ChannelSwitcher::VolumeUp);
+    connect(m_main.get(), &MainWindow::volumeDownRequested, switcher, &ChannelSwitcher::VolumeDown);
+    connect(m_main.get(), &MainWindow::muteRequested, switcher, &ChannelSwitcher::KTVMute);
+    connect(m_main.get(), &MainWindow::channelNextRequested, switcher, &ChannelSwitcher::ChannelNext);
+    connect(m_main.get(), &MainWindow::channelPreviousRequested, switcher, &ChannelSwitcher::ChannelPrevious);
     // Disconnect stops the stream; the session itself stays.
     connect(m_main.get(), &MainWindow::disconnectRequested, m_switcher.get(), &ChannelSwitcher::stopPlayback);
 

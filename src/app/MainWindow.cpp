@@ -4,7 +4,9 @@
 #include "Catalogue.h"
 #include "OptionsPage.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QComboBox>
 #include <QCursor>
 #include <QDir>
@@ -15,6 +17,9 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QShortcut>
+#include <QSignalBlocker>
+#include <QSlider>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTimer>
@@ -63,6 +68,7 @@ MainWindow::MainWindow(AppState &state, QWidget *parent) : QMainWindow(parent), 
     messageFont.setBold(true);
     m_message->setFont(messageFont);
     m_message->hide();
+
     auto *videoLayout = new QVBoxLayout(videoPanel);
     videoLayout->addStretch();
     videoLayout->addWidget(m_message, 0, Qt::AlignHCenter | Qt::AlignBottom);
@@ -107,9 +113,47 @@ MainWindow::MainWindow(AppState &state, QWidget *parent) : QMainWindow(parent), 
         m_listMenu->popup(m_channelList->viewport()->mapToGlobal(at));
     });
 
+    // The control strip between the video and the list.
+    m_strip = new QWidget;
+    m_fullScreenButton = new QPushButton(QStringLiteral("^"));
     m_sideButton = new QPushButton(QStringLiteral("<"));
-    m_sideButton->setFixedWidth(18);
+    m_volume = new QSlider(Qt::Vertical);
+    m_volume->setRange(0, 10000);
+    m_volume->setSingleStep(1000);
+    m_volume->setPageStep(1000);
+    m_volume->setInvertedAppearance(true); // 0, the loudest, at the top
+    m_volume->setInvertedControls(true);
+    m_mute = new QPushButton(QStringLiteral("M"));
+    m_mute->setCheckable(true);
+    for (QPushButton *button : {m_fullScreenButton, m_sideButton, m_mute})
+        button->setFixedSize(18, 22);
+    auto *strip = new QVBoxLayout(m_strip);
+    strip->setContentsMargins(0, 0, 0, 0);
+    strip->setSpacing(2);
+    strip->addWidget(m_fullScreenButton);
+    strip->addWidget(m_sideButton);
+    strip->addWidget(m_volume, 1, Qt::AlignHCenter);
+    strip->addWidget(m_mute);
     connect(m_sideButton, &QPushButton::clicked, this, &MainWindow::toggleSidePanel);
+    connect(m_fullScreenButton, &QPushButton::clicked, this, &MainWindow::toggleFullScreen);
+    connect(m_volume, &QSlider::valueChanged, this, &MainWindow::volumeMoved);
+    connect(m_mute, &QPushButton::clicked, this, [this] {
+        m_mute->setChecked(!m_mute->isChecked()); // the session decides
+        Q_EMIT muteRequested();
+    });
+
+    // Keys the window sees before its controls (see eventFilter).
+    qApp->installEventFilter(this);
+    auto shortcut = [this](const QKeySequence &keys, auto slot) {
+        auto *s = new QShortcut(keys, this, slot);
+        s->setContext(Qt::WindowShortcut);
+        return s;
+    };
+    m_escape = shortcut(QKeySequence(Qt::Key_Escape), [this] {
+        if (m_fullScreen)
+            toggleFullScreen();
+    });
+    m_escape->setEnabled(false); // only while the video fills the screen
     m_bottomButton = new QPushButton(QStringLiteral("^"));
     m_bottomButton->setFixedHeight(16);
     connect(m_bottomButton, &QPushButton::clicked, this, &MainWindow::toggleBottomPanel);
@@ -137,7 +181,7 @@ MainWindow::MainWindow(AppState &state, QWidget *parent) : QMainWindow(parent), 
     top->setContentsMargins(0, 0, 0, 0);
     top->setSpacing(0);
     top->addWidget(m_videoArea, 1);
-    top->addWidget(m_sideButton);
+    top->addWidget(m_strip);
     top->addWidget(m_channelList);
     auto *central = new QWidget;
     auto *layout = new QVBoxLayout(central);
@@ -397,9 +441,76 @@ void MainWindow::setVideoWidget(QWidget *video)
     // The stretch that kept the message line at the bottom is no longer needed.
     if (QLayoutItem *item = layout->itemAt(1); item && item->spacerItem())
         delete layout->takeAt(1);
+    m_video = video;
     video->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(video, &QWidget::customContextMenuRequested, this,
             [this, video](const QPoint &at) { m_popup->popup(video->mapToGlobal(at)); });
+}
+
+void MainWindow::setVolumePosition(int position)
+{
+    const QSignalBlocker quiet(m_volume);
+    m_volume->setValue(position);
+}
+
+void MainWindow::setMuted(bool muted)
+{
+    m_mute->setChecked(muted);
+    m_mute->setToolTip(GetLang(muted ? QStringLiteral("Unmute") : QStringLiteral("Mute")));
+}
+
+void MainWindow::toggleFullScreen()
+{
+    m_fullScreen = !m_fullScreen;
+    m_escape->setEnabled(m_fullScreen);
+    if (m_fullScreen) {
+        m_listWasShown = !m_sidePanel->isHidden();
+        m_pagesWereShown = !m_bottomPanel->isHidden();
+        for (QWidget *w : std::initializer_list<QWidget *>{m_sidePanel, m_bottomPanel, m_strip, m_bottomButton})
+            w->hide();
+        showFullScreen();
+    } else {
+        m_sidePanel->setVisible(m_listWasShown);
+        m_bottomPanel->setVisible(m_pagesWereShown);
+        m_strip->show();
+        m_bottomButton->show();
+        showNormal();
+    }
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto *target = qobject_cast<QWidget *>(watched);
+        if (!target || target->window() != this)
+            return false;
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+        const bool keypad = key->modifiers() & Qt::KeypadModifier;
+        if (keypad && key->key() == Qt::Key_Plus) {
+            Q_EMIT volumeUpRequested();
+        } else if (keypad && key->key() == Qt::Key_Minus) {
+            Q_EMIT volumeDownRequested();
+        } else if (mods == Qt::AltModifier && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+            toggleFullScreen();
+        } else if (mods == Qt::ControlModifier && key->key() == Qt::Key_Comma) {
+            Q_EMIT channelPreviousRequested();
+        } else if (mods == Qt::ControlModifier && key->key() == Qt::Key_Period) {
+            Q_EMIT channelNextRequested();
+        } else if (mods == Qt::ControlModifier && (key->key() == Qt::Key_H || (keypad && key->key() == Qt::Key_8))) {
+            showMinimized();
+        } else {
+            return false;
+        }
+        return true;
+    }
+    // A double click on the video or the message line toggles full screen.
+    if (event->type() == QEvent::MouseButtonDblClick && watched
+        && (watched == m_message || watched == m_video)) {
+        toggleFullScreen();
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void MainWindow::setNowWatching(const QString &title)

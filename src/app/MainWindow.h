@@ -74,6 +74,12 @@ public:
     void selectInPickers(const QString &caption);
     QString selectedCaption() const;
 
+    // The control strip's volume slider (0 loudest .. 10000 silent) and mute picture.
+    void setVolumePosition(int position);
+    void setMuted(bool muted);
+    void toggleFullScreen();
+    bool videoFullScreen() const { return m_fullScreen; }
+
     void ChangeLanguage();
 
 Q_SIGNALS:
@@ -88,10 +94,17 @@ Q_SIGNALS:
     void tvGuideChosen();
     void enableAdultContentChosen();
     void logoutRequested();
+    void volumeMoved(int position);
+    void volumeUpRequested();
+    void volumeDownRequested();
+    void muteRequested();
+    void channelNextRequested();
+    void channelPreviousRequested();
     void disconnectRequested();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QWidget *makeAccountPage();
@@ -130,6 +143,15 @@ private:
     QAction *m_watchLow;
     QAction *m_tvGuide;
     QString m_messageSource;
+    QWidget *m_strip;
+    class QSlider *m_volume;
+    QPushButton *m_mute;
+    QPushButton *m_fullScreenButton;
+    class QShortcut *m_escape;
+    QWidget *m_video = nullptr;
+    bool m_fullScreen = false;
+    bool m_listWasShown = true;
+    bool m_pagesWereShown = true;
 };
 
 using TForm2 = MainWindow;

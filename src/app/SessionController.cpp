@@ -233,7 +233,8 @@ void SessionController::restoreGeometry()
         m.main.resize(width, height);
     else
         m.main.resize(800, 644);
-    m.session.volume = settings.get(Keys::sound);
+    m.session.volume.setPosition(settings.get(Keys::sound));
+    m.main.setVolumePosition(m.session.volume.position());
     if (m.session.chosenProvider.isEmpty())
         m.session.chosenProvider = settings.get(Keys::provider1);
 }
@@ -398,7 +399,7 @@ void SessionController::SaveSettings()
             geometry.setWidth(geometry.width() + 170);
         s.geometry = geometry;
     }
-    s.sound = m.session.volume;
+    s.sound = m.session.volume.position();
     if (m.main.channelList()->count() > 0) {
         if (!m.main.channelList()->currentItem())
             m.main.channelList()->setCurrentRow(0);

@@ -2,6 +2,7 @@
 
 #include "protocol/SessionAnswers.h"
 #include "tv/ChannelList.h"
+#include "tv/VolumeControl.h"
 
 #include <QString>
 
@@ -34,5 +35,5 @@ struct SessionState
     QString qualityOverride;      // "1024", "512", "128" or empty
     QString oneDayPrice;          // of the channel last refused with a one-day offer
     int advertisementIntervalMs = 8000;
-    int volume = 10000;           // the volume slider, 0..10000
+    VolumeControl volume;         // the volume slider and mute
 };

@@ -30,6 +30,14 @@ import -window root "$shot"
 mean=$(convert "$shot" -crop "$((WIDTH - 220))x300+$((X + 20))+$((Y + 40))" -format '%[fx:mean]' info:)
 python3 -c "import sys; sys.exit(0 if float('$mean') > 0.15 else 1)" || fail "the video area is black (mean $mean)"
 
+# Volume from the keyboard (numeric keypad), then mute with the strip's button.
+xdotool key KP_Subtract
+for _ in $(seq 30); do grep -q ' volume 90$' "$work/client.log" && break; sleep 0.1; done
+grep -q ' volume 90$' "$work/client.log" || fail "keypad minus did not lower the volume"
+xdotool key KP_Add
+for _ in $(seq 30); do grep -q ' volume 100$' "$work/client.log" && break; sleep 0.1; done
+grep -q ' volume 100$' "$work/client.log" || fail "keypad plus did not raise the volume"
+
 kill -TERM "$client"
 rc=0; for _ in $(seq 100); do kill -0 "$client" 2>/dev/null || break; sleep 0.1; done; wait "$client" || rc=$?
 [ "$rc" -eq 0 ] || fail "exit code $rc"
