@@ -12,7 +12,8 @@ bin="$build/bin"
 source tests/e2e/session.sh
 
 start_demo_network
-stream="mms://127.0.0.1:$((port + 1000))/live/kestrel-news"
+# The address the client opens for this channel in rendering mode 0.
+stream="http://127.0.0.1:$((port + 1000))/live/kestrel-news/Kestrel%20News?WMBufferTime=3000?WMReconnect=-1"
 cache=3 # the client's buffer for the default "5" seconds box: 3000 ms
 
 sign_in_demo sound=10000

@@ -103,3 +103,16 @@ TEST(VolumeControl, SliderArithmeticAndMute)
     EXPECT_EQ(volume.position(), 10000);
     EXPECT_FALSE(volume.KTVMute()) << "nothing to mute at silence";
 }
+
+TEST(Playback, TheAddressThePlayerOpens)
+{
+    const QString a = QStringLiteral("mms://127.0.0.1:19080/live/news");
+    EXPECT_EQ(Playback::streamAddress(a, QStringLiteral("News"), true, 0, 3000),
+              QStringLiteral("http://127.0.0.1:19080/live/news/News?WMBufferTime=3000?WMReconnect=-1"));
+    EXPECT_EQ(Playback::streamAddress(a, QStringLiteral("Sport Plus"), true, 0, 3000),
+              QStringLiteral("http://127.0.0.1:19080/live/news/Sport%20Plus?WMBufferTime=3000?WMReconnect=-1"));
+    EXPECT_EQ(Playback::streamAddress(a, QStringLiteral("News"), true, 2, 3000),
+              QStringLiteral("http://127.0.0.1:19080/live/news?WMBufferTime=3000?WMReconnect=-1"));
+    EXPECT_EQ(Playback::streamAddress(QStringLiteral("http://h/rerun/a_1.asf"), QStringLiteral("A"), false, 0, 3000),
+              QStringLiteral("http://h/rerun/a_1.asf"));
+}

@@ -219,8 +219,16 @@ struct StreamServer::Impl {
     std::shared_ptr<Source> find(const std::string &path)
     {
         std::lock_guard lock(mutex);
-        const auto it = sources.find(path);
-        return it == sources.end() ? nullptr : it->second;
+        if (const auto it = sources.find(path); it != sources.end())
+            return it->second;
+        // Players may add a description after the stream's own path
+        // ("live/news/News Channel"): the longest stream path before it wins.
+        for (size_t slash = path.rfind('/'); slash != std::string::npos && slash > 0;
+             slash = path.rfind('/', slash - 1)) {
+            if (const auto it = sources.find(path.substr(0, slash)); it != sources.end())
+                return it->second;
+        }
+        return nullptr;
     }
 
     std::pair<Fault, uint64_t> faultFor(const std::string &path)

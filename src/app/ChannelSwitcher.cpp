@@ -151,11 +151,14 @@ void ChannelSwitcher::PlayContent(const QString &address, const QString &title, 
     m.main.setAdvertisementInFront(false);
     if (PlayerView *player = ensurePlayer()) {
         player->setVolume(m.session.volume.playerPercent());
-        player->play(address, Playback::GetBuffer(QString::number(m.main.optionsPage()->bufferSeconds())) / 1000.0);
+        const int bufferMs = Playback::GetBuffer(QString::number(m.main.optionsPage()->bufferSeconds()));
+        const QString url =
+            Playback::streamAddress(address, title, live, m.main.optionsPage()->renderingMode(), bufferMs);
+        DiagnosticLog::write(QStringLiteral("play"), url);
+        player->play(url, bufferMs / 1000.0);
         m.main.showMessage(label.isEmpty() ? title : label + QStringLiteral(" - ") + title, 3);
         m.main.setNowWatching(title);
     }
-    Q_UNUSED(live)
     m_busy = false;
 }
 

@@ -34,7 +34,6 @@ MpvPlayerView::MpvPlayerView(QWidget *parent) : QOpenGLWidget(parent)
     mpv_set_option_string(m_mpv, "cache", "yes");
     mpv_set_option_string(m_mpv, "cache-pause-initial", "no");
     mpv_set_option_string(m_mpv, "network-timeout", "15");
-    mpv_set_option_string(m_mpv, "user-agent", "NSPlayer/12.0");
     // KTV_MPV_LOG=FILE writes the engine's own log, for finding playback trouble.
     if (const QByteArray log = qgetenv("KTV_MPV_LOG"); !log.isEmpty())
         mpv_set_option_string(m_mpv, "log-file", log.constData());

@@ -1,5 +1,7 @@
 #include "Playback.h"
 
+#include <QUrl>
+
 namespace Playback {
 
 int GetBuffer(const QString &secondsText)
@@ -11,6 +13,16 @@ int GetBuffer(const QString &secondsText)
     if (seconds == 2)
         return 500;
     return qMax(0, seconds * 1000 - 2000);
+}
+
+QString streamAddress(const QString &cnt, const QString &title, bool live, int renderingMode, int bufferMs)
+{
+    QString address = cnt.startsWith(u'm') ? QStringLiteral("http") + cnt.mid(3) : cnt;
+    if (!live)
+        return address;
+    if (renderingMode == 0)
+        address += u'/' + QString::fromLatin1(QUrl::toPercentEncoding(title));
+    return address + QStringLiteral("?WMBufferTime=%1?WMReconnect=-1").arg(bufferMs);
 }
 
 } // namespace Playback

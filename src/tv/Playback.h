@@ -9,4 +9,10 @@ namespace Playback {
 // the number times 1000 less 2000 otherwise, 5000 when the box holds no number.
 int GetBuffer(const QString &secondsText);
 
+// The address handed to the player for a stream address `cnt` from the
+// server: "mms" becomes "http" (the stream is played over HTTP); a live stream
+// asks for the buffer time and reconnection, and in rendering mode 0 names
+// its title too (percent-encoded here: a request line cannot carry spaces).
+QString streamAddress(const QString &cnt, const QString &title, bool live, int renderingMode, int bufferMs);
+
 } // namespace Playback

@@ -338,6 +338,20 @@ TEST_F(StreamServerTest, RefuseAnswers503)
     EXPECT_EQ(status("live/nothing"), "HTTP/1.0 404 Not Found");
 }
 
+TEST_F(StreamServerTest, PlayersMayAddADescriptionAndAQuery)
+{
+    auto status = [&](const std::string &path) {
+        RawClient client;
+        EXPECT_TRUE(client.connect("127.0.0.1", m_server->port()));
+        client.send(describeRequest(path, m_server->port()));
+        const auto head = client.readHead(5).value_or("");
+        return head.substr(0, head.find("\r\n"));
+    };
+    EXPECT_EQ(status(std::string(kLive) + "/News%20Channel?WMBufferTime=3000?WMReconnect=-1"), "HTTP/1.0 200 OK");
+    EXPECT_EQ(status(std::string(kLive) + "?WMBufferTime=3000?WMReconnect=-1"), "HTTP/1.0 200 OK");
+    EXPECT_EQ(status("live/nothing/News"), "HTTP/1.0 404 Not Found");
+}
+
 TEST_F(StreamServerTest, ListensOnlyWhereItSays)
 {
     const int port = m_server->port();
