@@ -19,11 +19,15 @@
 
 #include <QLineEdit>
 #include <QListWidget>
+#include <QTimer>
 
 namespace {
 constexpr int kStartGuardMs = 2000;
 constexpr int kStepGuardMs = 3000;
 constexpr int kRejectionSeconds = 4;
+constexpr int kFailureSeconds = 10;
+constexpr int kMaxReconnects = 5;
+constexpr int kReconnectDelayMs = 1000;
 } // namespace
 
 ChannelSwitcher::ChannelSwitcher(Parts parts) : m(parts)
@@ -130,14 +134,39 @@ PlayerView *ChannelSwitcher::ensurePlayer()
     }
     m.main.setVideoWidget(m_player->widget());
     m_player->onFirstFrame = [this] {
+        m_frameSeen = true;
+        m_reconnects = 0;
         DiagnosticLog::write(QStringLiteral("first-frame"),
                              QStringLiteral("%1 after %2 ms").arg(m_playing).arg(m_zap.elapsed()));
     };
-    m_player->onFailed = [this](const QString &why) {
-        DiagnosticLog::write(QStringLiteral("play-failed"), m_playing + QStringLiteral(": ") + why);
-        m.main.showMessage(QStringLiteral("communication error..."), kRejectionSeconds);
+    m_player->onFailed = [this](const QString &why) { streamBroke(why); };
+    m_player->onEnded = [this] {
+        if (m_live)
+            streamBroke(QStringLiteral("the live stream ended"));
     };
     return m_player.get();
+}
+
+void ChannelSwitcher::streamBroke(const QString &why)
+{
+    DiagnosticLog::write(QStringLiteral("play-failed"), m_playing + QStringLiteral(": ") + why);
+    // A live stream that played and broke is opened again, as its address asks
+    // ("WMReconnect=-1"); one that never played is reported.
+    if (m_live && m_frameSeen && m_reconnects < kMaxReconnects && m_player) {
+        ++m_reconnects;
+        m_frameSeen = false;
+        DiagnosticLog::write(QStringLiteral("reconnect"), QStringLiteral("%1 (%2)").arg(m_url).arg(m_reconnects));
+        QTimer::singleShot(kReconnectDelayMs, this, [this, url = m_url] {
+            if (m_player && url == m_url) {
+                m_zap.start();
+                m_player->play(m_url, m_cacheSeconds);
+            }
+        });
+        return;
+    }
+    if (m_player)
+        m_player->stop();
+    m.main.showMessage(QStringLiteral("communication error..."), kFailureSeconds);
 }
 
 void ChannelSwitcher::PlayContent(const QString &address, const QString &title, bool live, const QString &label)
@@ -155,8 +184,20 @@ void ChannelSwitcher::PlayContent(const QString &address, const QString &title, 
         const QString url =
             Playback::streamAddress(address, title, live, m.main.optionsPage()->renderingMode(), bufferMs);
         DiagnosticLog::write(QStringLiteral("play"), url);
-        player->play(url, bufferMs / 1000.0);
-        m.main.showMessage(label.isEmpty() ? title : label + QStringLiteral(" - ") + title, 3);
+        m_url = url;
+        m_live = live;
+        m_cacheSeconds = bufferMs / 1000.0;
+        m_frameSeen = false;
+        m_reconnects = 0;
+        player->play(url, m_cacheSeconds);
+        if (label == u"HD")
+            m.main.showMessage(QStringLiteral("watching in high definition (please wait)"), 8);
+        else if (label == u"SD")
+            m.main.showMessage(QStringLiteral("watching in standard definition (please wait)"), 8);
+        else if (label == u"LD")
+            m.main.showMessage(QStringLiteral("watching in low definition (please wait)"), 8);
+        else if (label.isEmpty())
+            m.main.showMessage(QStringLiteral("please wait a few moments..."), 8);
         m.main.setNowWatching(title);
     }
     m_busy = false;

@@ -52,6 +52,7 @@ public:
 private:
     PlayerView *ensurePlayer();
     void applyVolume();
+    void streamBroke(const QString &why);
     void startSelected(int index);
 
     Parts m;
@@ -61,4 +62,9 @@ private:
     std::unique_ptr<PlayerView> m_player;
     QElapsedTimer m_zap;
     QString m_playing;
+    QString m_url;
+    bool m_live = false;
+    double m_cacheSeconds = 3;
+    bool m_frameSeen = false;
+    int m_reconnects = 0;
 };

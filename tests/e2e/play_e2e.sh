@@ -38,6 +38,15 @@ xdotool key KP_Add
 for _ in $(seq 30); do grep -q ' volume 100$' "$work/client.log" && break; sleep 0.1; done
 grep -q ' volume 100$' "$work/client.log" || fail "keypad plus did not raise the volume"
 
+# A live stream that breaks is opened again.
+admin() { curl -s --max-time 5 "http://127.0.0.1:$port/__admin/$1" >/dev/null; }
+admin "stream-fault?path=live/kestrel-news&mode=close"
+for _ in $(seq 150); do grep -q ' reconnect ' "$work/client.log" && break; sleep 0.1; done
+grep -q ' reconnect ' "$work/client.log" || fail "a broken stream was not reconnected"
+admin "stream-fault?path=live/kestrel-news&mode=none"
+for _ in $(seq 150); do [ "$(grep -c ' first-frame ' "$work/client.log")" -ge 2 ] && break; sleep 0.1; done
+[ "$(grep -c ' first-frame ' "$work/client.log")" -ge 2 ] || fail "the reconnected stream did not play"
+
 kill -TERM "$client"
 rc=0; for _ in $(seq 100); do kill -0 "$client" 2>/dev/null || break; sleep 0.1; done; wait "$client" || rc=$?
 [ "$rc" -eq 0 ] || fail "exit code $rc"
