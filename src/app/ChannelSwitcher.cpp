@@ -1,6 +1,7 @@
 #include "ChannelSwitcher.h"
 
 #include "AppState.h"
+#include "Delay.h"
 #include "Catalogue.h"
 #include "DiagnosticLog.h"
 #include "InfoBox.h"
@@ -13,11 +14,14 @@
 #include "account/ParentalControl.h"
 #include "account/ParentalPrompt.h"
 #include "protocol/CommandChannel.h"
+#include "protocol/SessionAnswers.h"
 #include "tv/ChannelRequest.h"
 #include "tv/Playback.h"
 #include "tv/PlayerView.h"
 
+#include <QApplication>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QListWidget>
 #include <QTimer>
 
@@ -201,6 +205,73 @@ void ChannelSwitcher::PlayContent(const QString &address, const QString &title, 
         m.main.setNowWatching(title);
     }
     m_busy = false;
+}
+
+void ChannelSwitcher::oneDayOffer(const QString &messageText)
+{
+    if (!messageText.contains(u'?')) {
+        if (showSubscriptions)
+            showSubscriptions();
+        return;
+    }
+    const QString question = GetLang(QStringLiteral("Subscribe to this channel for one day? Credits required:"))
+                             + u' ' + m.session.oneDayPrice + QStringLiteral(". ")
+                             + GetLang(QStringLiteral("Note that you can also subscribe for a longer period by "
+                                                      "choosing Account - Subscriptions..."));
+    if (QMessageBox::information(&m.main, QApplication::applicationName(), question,
+                                 QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+        return;
+
+    const QString user = m.login.userField()->text();
+    const QString password = m.login.passwordField()->text();
+    auto credits = [&]() -> std::optional<CreditsAnswer> {
+        const CommandResult r =
+            m.channel.send(m.app.serverBaseAddress, Command(QStringLiteral("crds")).credentials(user, password));
+        if (!r.ok)
+            return std::nullopt;
+        const CreditsAnswer answer = CreditsAnswer::parse(r.answer);
+        if (answer.hasChannelList) {
+            m.session.channels.UpdateChannels(answer.channelList);
+            m.main.showChannels(m.session.channels, m.app.dataFolder + QStringLiteral("thumbs/"));
+        }
+        return answer;
+    };
+    const QListWidgetItem *item = m.main.channelList()->currentItem();
+    const QString caption = item ? item->text() : QString();
+
+    const std::optional<CreditsAnswer> before = credits();
+    if (!before) {
+        InfoBox(&m.main, QStringLiteral("communication error..."));
+        return;
+    }
+    bool priceOk = false, balanceOk = false;
+    const int price = m.session.oneDayPrice.toInt(&priceOk);
+    const int balance = before->balance.toInt(&balanceOk);
+    if (!priceOk || !balanceOk) {
+        InfoBox(&m.main, QStringLiteral("Please try again later..."));
+        return;
+    }
+    if (balance < price) {
+        InfoBox(&m.main, QStringLiteral("You don't have sufficient credits..."));
+        return;
+    }
+    // The caption exactly as shown, its "*" included; spaces stay spaces here.
+    const CommandResult bought = m.channel.send(
+        m.app.serverBaseAddress, Command(QStringLiteral("sbac"), u'^')
+                                     .arg(user)
+                                     .secret(password)
+                                     .arg(QStringLiteral("4"))
+                                     .arg(QStringLiteral("1"))
+                                     .arg(caption)
+                                     .arg(QString()));
+    if (!bought.ok) {
+        InfoBox(&m.main, QStringLiteral("communication error..."));
+        return;
+    }
+    Delay(1000);
+    const std::optional<CreditsAnswer> after = credits();
+    m.sessionController.UpdateCredits(after ? after->balance : QStringLiteral("n/a temporarily"));
+    QMessageBox::information(&m.main, QApplication::applicationName(), bought.answer);
 }
 
 void ChannelSwitcher::applyVolume()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <functional>
 #include <QObject>
 #include <QTimer>
 #include <memory>
@@ -46,6 +47,11 @@ public:
     void VolumeUp();
     void VolumeDown();
     void KTVMute();
+    // A click on the top message line after a refusal: the one-day subscription
+    // offer when the text asks a question, the subscriptions window otherwise.
+    void oneDayOffer(const QString &messageText);
+
+    std::function<void()> showSubscriptions; // the subscriptions window
 
     PlayerView *player() const { return m_player.get(); }
 

@@ -505,6 +505,10 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     // A double click on the video or the message line toggles full screen.
+    if (event->type() == QEvent::MouseButtonRelease && watched == m_message) {
+        Q_EMIT messageClicked(m_messageSource);
+        return false;
+    }
     if (event->type() == QEvent::MouseButtonDblClick && watched
         && (watched == m_message || watched == m_video)) {
         toggleFullScreen();

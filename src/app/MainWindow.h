@@ -98,6 +98,7 @@ Q_SIGNALS:
     void volumeUpRequested();
     void volumeDownRequested();
     void muteRequested();
+    void messageClicked(const QString &englishText); // the top message line
     void channelNextRequested();
     void channelPreviousRequested();
     void disconnectRequested();

@@ -1,6 +1,8 @@
 #include "account/ParentalControl.h"
 #include "account/ParentalPrompt.h"
+#include "account/ParentalSettingsWindow.h"
 #include "app/AppState.h"
+#include "app/ChannelSwitcher.h"
 #include "app/Catalogue.h"
 #include "app/CredentialStore.h"
 #include "app/LoginWindow.h"
@@ -15,6 +17,7 @@
 #include "protocol/HttpTransport.h"
 #include "support/TempDir.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -60,7 +63,10 @@ void closeMessageBoxes(QTimer *timer, QStringList *seen)
         for (QWidget *w : QApplication::topLevelWidgets()) {
             if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible()) {
                 seen->append(box->text());
-                box->accept();
+                if (QAbstractButton *yes = box->button(QMessageBox::Yes))
+                    yes->click(); // questions are answered Yes
+                else
+                    box->accept();
             }
         }
     });
@@ -186,4 +192,52 @@ TEST_F(SessionTest, AFailedLoginCommandShowsACommunicationError)
     controller.StartStuff();
     EXPECT_FALSE(main.isVisible());
     EXPECT_TRUE(state.sessionNotStarted);
+}
+
+namespace {
+
+class OneDayOfferTest : public SessionTest
+{
+protected:
+    void SetUp() override
+    {
+        SessionTest::SetUp();
+        server.answers[QStringLiteral("crds")] = QStringLiteral("20,Sport,");
+        controller.StartStuff();
+        main.channelList()->setCurrentItem(main.channelList()->findItems(QStringLiteral("Sport*"), Qt::MatchExactly).first());
+        session.oneDayPrice = QStringLiteral("5");
+        server.paths.clear();
+        messages.clear();
+    }
+    ParentalSettingsWindow parentalSettings{parental};
+    ParentalPrompt prompt{parental, parentalSettings};
+    ChannelSwitcher switcher{{state, session, channel, login, main, parental, prompt, controller}};
+};
+
+} // namespace
+
+TEST_F(OneDayOfferTest, BuysTheDayAndShowsTheNewBalance)
+{
+    server.answers[QStringLiteral("sbac")] = QStringLiteral("You are now subscribed to Sport Plus for 1 day.");
+    switcher.oneDayOffer(QStringLiteral("one day subscription? (click here)"));
+    ASSERT_EQ(server.codes(), (QStringList{"crds", "sbac", "crds"}));
+    // The caption as shown, its "*" mark included.
+    EXPECT_TRUE(server.paths[1].endsWith(QStringLiteral("sbacdemo^pw^4^1^Sport*^"))) << server.paths[1].toStdString();
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("Credits required: 5.")));
+    EXPECT_EQ(messages[1], QStringLiteral("You are now subscribed to Sport Plus for 1 day."));
+    EXPECT_EQ(session.credits, QStringLiteral("20"));
+}
+
+TEST_F(OneDayOfferTest, TooFewCreditsSendsNoPurchase)
+{
+    server.answers[QStringLiteral("crds")] = QStringLiteral("3,Sport,");
+    switcher.oneDayOffer(QStringLiteral("one day subscription? (click here)"));
+    EXPECT_EQ(server.codes(), QStringList{"crds"});
+    EXPECT_EQ(messages.value(1), QStringLiteral("You don't have sufficient credits..."));
+
+    bool subscriptionsShown = false;
+    switcher.showSubscriptions = [&] { subscriptionsShown = true; };
+    switcher.oneDayOffer(QStringLiteral("subscription required (click here)"));
+    EXPECT_TRUE(subscriptionsShown);
 }
