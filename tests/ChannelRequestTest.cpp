@@ -1,4 +1,5 @@
 #include "tv/ChannelRequest.h"
+#include "tv/ClockSync.h"
 #include "tv/Playback.h"
 #include "tv/VolumeControl.h"
 
@@ -115,4 +116,12 @@ TEST(Playback, TheAddressThePlayerOpens)
               QStringLiteral("http://127.0.0.1:19080/live/news?WMBufferTime=3000?WMReconnect=-1"));
     EXPECT_EQ(Playback::streamAddress(QStringLiteral("http://h/rerun/a_1.asf"), QStringLiteral("A"), false, 0, 3000),
               QStringLiteral("http://h/rerun/a_1.asf"));
+}
+
+TEST(ClockSync, ReadsTheTimeServiceAnswer)
+{
+    EXPECT_EQ(ClockSync::parse(QStringLiteral("2026,12,12,23,15,7#")),
+              QDateTime(QDate(2026, 12, 12), QTime(23, 15, 7)));
+    for (const char *bad : {"", "2026,12,12,23,15", "2026,13,12,23,15,7#", "2026,12,xx,23,15,7#", "garbage"})
+        EXPECT_EQ(ClockSync::parse(QString::fromLatin1(bad)), std::nullopt) << bad;
 }

@@ -16,6 +16,7 @@
 #include "protocol/CommandChannel.h"
 #include "protocol/SessionAnswers.h"
 #include "tv/ChannelRequest.h"
+#include "tv/ClockSync.h"
 #include "tv/Playback.h"
 #include "tv/PlayerView.h"
 
@@ -89,8 +90,13 @@ void ChannelSwitcher::ChangeChannelClick()
         InfoBox(&m.login, QStringLiteral("You have been disconnected because someone else is using your account on "
                                          "another computer..."));
         return;
-    case Kind::Rejection:
     case Kind::ClockWrong:
+        if (m.main.optionsPage()->syncDate()) {
+            synchronizeClock(answer.shownText);
+            return;
+        }
+        [[fallthrough]];
+    case Kind::Rejection:
     case Kind::UpdateRequired:
         m.session.oneDayPrice = answer.oneDayPrice;
         m.main.showMessage(answer.shownText, kRejectionSeconds);
@@ -205,6 +211,22 @@ void ChannelSwitcher::PlayContent(const QString &address, const QString &title, 
         m.main.setNowWatching(title);
     }
     m_busy = false;
+}
+
+void ChannelSwitcher::synchronizeClock(const QString &rejection)
+{
+    // The time service answers on the central server's host.
+    const CommandResult time = m.channel.send(m.app.serverBaseAddress, Command(QStringLiteral("tmr")));
+    if (!time.ok)
+        return;
+    QString message = GetLang(rejection);
+    const std::optional<QDateTime> now = ClockSync::parse(time.answer);
+    QString error = QStringLiteral("the time service's answer is not a time");
+    if (now && m.clock && m.clock->setLocalTime(*now, &error))
+        message = GetLang(ClockSync::kSynchronized);
+    else
+        DiagnosticLog::write(QStringLiteral("clock"), QStringLiteral("not set: ") + error);
+    QMessageBox::information(&m.main, QApplication::applicationName(), message);
 }
 
 void ChannelSwitcher::oneDayOffer(const QString &messageText)

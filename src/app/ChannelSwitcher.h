@@ -33,6 +33,7 @@ public:
         ParentalControl &parental;
         ParentalPrompt &prompt;
         SessionController &sessionController;
+        class SystemClock *clock = nullptr;
     };
 
     explicit ChannelSwitcher(Parts parts);
@@ -59,6 +60,7 @@ private:
     PlayerView *ensurePlayer();
     void applyVolume();
     void streamBroke(const QString &why);
+    void synchronizeClock(const QString &rejection);
     void startSelected(int index);
 
     Parts m;

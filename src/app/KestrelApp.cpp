@@ -79,7 +79,8 @@ void KestrelApp::start()
         *m_networkSelector, m_sound.get(), m_advert.get()});
 
     m_switcher = std::make_unique<ChannelSwitcher>(ChannelSwitcher::Parts{
-        m_state, m_session, m_channel, *m_login, *m_main, m_parental, *m_parentalPrompt, *m_sessionController});
+        m_state, m_session, m_channel, *m_login, *m_main, m_parental, *m_parentalPrompt, *m_sessionController,
+        &m_clock});
     m_sessionController->startSelectedChannel = [this] { m_switcher->ChangeChannelClick(); };
     connect(m_sessionController.get(), &SessionController::sessionEnded, m_switcher.get(),
             &ChannelSwitcher::stopPlayback);

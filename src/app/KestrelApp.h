@@ -7,6 +7,7 @@
 #include "LazySecretStore.h"
 #include "NetworkTables.h"
 #include "SessionState.h"
+#include "TimedatedClock.h"
 #include "account/ParentalControl.h"
 #include "protocol/CommandChannel.h"
 #include "protocol/LazyHttpTransport.h"
@@ -88,4 +89,5 @@ private:
     std::unique_ptr<LazyAdvertBrowser> m_advert;
     std::unique_ptr<SessionController> m_sessionController;
     std::unique_ptr<ChannelSwitcher> m_switcher;
+    TimedatedClock m_clock;
 };

@@ -3,6 +3,8 @@
 #include "account/ParentalSettingsWindow.h"
 #include "app/AppState.h"
 #include "app/ChannelSwitcher.h"
+#include "app/Delay.h"
+#include "tv/ClockSync.h"
 #include "app/Catalogue.h"
 #include "app/CredentialStore.h"
 #include "app/LoginWindow.h"
@@ -240,4 +242,45 @@ TEST_F(OneDayOfferTest, TooFewCreditsSendsNoPurchase)
     switcher.showSubscriptions = [&] { subscriptionsShown = true; };
     switcher.oneDayOffer(QStringLiteral("subscription required (click here)"));
     EXPECT_TRUE(subscriptionsShown);
+}
+
+namespace {
+struct FakeClock : SystemClock
+{
+    bool allowed = false;
+    QDateTime set;
+    bool setLocalTime(const QDateTime &local, QString *error) override
+    {
+        if (!allowed) {
+            *error = QStringLiteral("not authorized");
+            return false;
+        }
+        set = local;
+        return true;
+    }
+};
+} // namespace
+
+TEST_F(SessionTest, AWrongClockIsSetFromTheTimeServiceOrTheRefusalStays)
+{
+    controller.StartStuff();
+    FakeClock clock;
+    ParentalSettingsWindow parentalSettings{parental};
+    ParentalPrompt prompt{parental, parentalSettings};
+    ChannelSwitcher switcher{{state, session, channel, login, main, parental, prompt, controller, &clock}};
+    server.answers[QStringLiteral("demo|")] = QStringLiteral("Your device's date and time are incorrect...");
+    server.answers[QStringLiteral("tmr")] = QStringLiteral("2026,12,12,23,15,7#");
+    main.channelList()->setCurrentRow(1);
+    messages.clear();
+
+    Delay(2100); // past the start guard
+    switcher.ChangeChannelClick();
+    EXPECT_EQ(messages, QStringList{"Your device's date and time are incorrect..."}) << "refused: not reported as done";
+
+    clock.allowed = true;
+    messages.clear();
+    Delay(2100);
+    switcher.ChangeChannelClick();
+    EXPECT_EQ(clock.set, QDateTime(QDate(2026, 12, 12), QTime(23, 15, 7)));
+    EXPECT_EQ(messages, QStringList{ClockSync::kSynchronized});
 }
