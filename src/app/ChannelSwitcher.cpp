@@ -199,6 +199,7 @@ void ChannelSwitcher::PlayContent(const QString &address, const QString &title, 
         m_cacheSeconds = bufferMs / 1000.0;
         m_frameSeen = false;
         m_reconnects = 0;
+        m_paused = false;
         player->play(url, m_cacheSeconds);
         if (label == u"HD")
             m.main.showMessage(QStringLiteral("watching in high definition (please wait)"), 8);
@@ -208,7 +209,13 @@ void ChannelSwitcher::PlayContent(const QString &address, const QString &title, 
             m.main.showMessage(QStringLiteral("watching in low definition (please wait)"), 8);
         else if (label.isEmpty())
             m.main.showMessage(QStringLiteral("please wait a few moments..."), 8);
-        m.main.setNowWatching(title);
+        // The comment count of the title; "-1" when it cannot be had.
+        const CommandResult comments = m.channel.send(
+            m.app.serverBaseAddress,
+            Command(QStringLiteral("cmtc")).credentials(m.login.userField()->text(), m.login.passwordField()->text())
+                .arg(title));
+        const QString count = comments.ok ? comments.answer.trimmed() : QStringLiteral("-1");
+        m.main.setNowWatching(title, count == u"-1" ? QString() : count);
     }
     m_busy = false;
 }
@@ -324,6 +331,15 @@ void ChannelSwitcher::VolumeDown()
 {
     m.session.volume.VolumeDown();
     applyVolume();
+}
+
+void ChannelSwitcher::togglePause()
+{
+    if (!m_player)
+        return;
+    m_paused = !m_paused;
+    m_player->setPaused(m_paused);
+    DiagnosticLog::write(QStringLiteral("pause"), m_paused ? QStringLiteral("on") : QStringLiteral("off"));
 }
 
 void ChannelSwitcher::KTVMute()

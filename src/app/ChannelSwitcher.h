@@ -48,6 +48,7 @@ public:
     void VolumeUp();
     void VolumeDown();
     void KTVMute();
+    void togglePause();
     // A click on the top message line after a refusal: the one-day subscription
     // offer when the text asks a question, the subscriptions window otherwise.
     void oneDayOffer(const QString &messageText);
@@ -75,4 +76,5 @@ private:
     double m_cacheSeconds = 3;
     bool m_frameSeen = false;
     int m_reconnects = 0;
+    bool m_paused = false;
 };

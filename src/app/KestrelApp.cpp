@@ -89,6 +89,7 @@ void KestrelApp::start()
     connect(m_main.get(), &MainWindow::volumeUpRequested, switcher, &ChannelSwitcher::VolumeUp);
     connect(m_main.get(), &MainWindow::volumeDownRequested, switcher, &ChannelSwitcher::VolumeDown);
     connect(m_main.get(), &MainWindow::muteRequested, switcher, &ChannelSwitcher::KTVMute);
+    connect(m_main.get(), &MainWindow::playPauseRequested, switcher, &ChannelSwitcher::togglePause);
     connect(m_main.get(), &MainWindow::messageClicked, switcher, &ChannelSwitcher::oneDayOffer);
     connect(m_main.get(), &MainWindow::channelNextRequested, switcher, &ChannelSwitcher::ChannelNext);
     connect(m_main.get(), &MainWindow::channelPreviousRequested, switcher, &ChannelSwitcher::ChannelPrevious);

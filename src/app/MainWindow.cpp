@@ -197,6 +197,8 @@ MainWindow::MainWindow(AppState &state, QWidget *parent) : QMainWindow(parent), 
     m_popup->addAction(QStringLiteral("Kestrel TV"));
     m_channelsMenu = m_popup->addMenu(QStringLiteral("Channels"));
     m_channelsMenu->menuAction()->setVisible(false);
+    connect(m_popup->addAction(QStringLiteral("Play/Pause")), &QAction::triggered, this,
+            &MainWindow::playPauseRequested);
     QAction *disconnect = m_popup->addAction(QStringLiteral("Disconnect"));
     disconnect->setVisible(false);
     connect(disconnect, &QAction::triggered, this, &MainWindow::disconnectRequested);
@@ -517,10 +519,13 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
     return QMainWindow::eventFilter(watched, event);
 }
 
-void MainWindow::setNowWatching(const QString &title)
+void MainWindow::setNowWatching(const QString &title, const QString &commentCount)
 {
     m_welcome->setProperty("nowWatching", true);
-    m_welcome->setText(GetLang(QStringLiteral("Now watching")) + QStringLiteral(": ") + title);
+    QString text = GetLang(QStringLiteral("Now watching")) + QStringLiteral(": ") + title;
+    if (!commentCount.isEmpty())
+        text += QStringLiteral(" (") + commentCount + u' ' + GetLang(QStringLiteral("comments")) + u')';
+    m_welcome->setText(text);
 }
 
 void MainWindow::hideSessionMenus()

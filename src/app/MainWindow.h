@@ -62,7 +62,7 @@ public:
     // Puts the player's video into the video panel (once, when the player is made).
     void setVideoWidget(QWidget *video);
     // The Account page's welcome line becomes "Now watching: title".
-    void setNowWatching(const QString &title);
+    void setNowWatching(const QString &title, const QString &commentCount = {});
     // After a logout only the "Kestrel TV" item of the pop-up menu stays.
     void hideSessionMenus();
 
@@ -98,6 +98,7 @@ Q_SIGNALS:
     void volumeUpRequested();
     void volumeDownRequested();
     void muteRequested();
+    void playPauseRequested();
     void messageClicked(const QString &englishText); // the top message line
     void channelNextRequested();
     void channelPreviousRequested();

@@ -24,6 +24,7 @@ for _ in $(seq 150); do grep -q ' first-frame ' "$work/client.log" && break; sle
 grep -q ' command .*/demo|\*\*\*^none^Kestrel~News^512^' "$work/client.log" || fail "no channel request"
 grep -q ' play mms://127.0.0.1:.*/live/' "$work/client.log" || fail "no play"
 grep -q ' first-frame ' "$work/client.log" || fail "no first frame"
+grep -q ' command .*/cmtcdemo|\*\*\*|Kestrel News' "$work/client.log" || fail "no comment count asked"
 sleep 1
 import -window root "$shot"
 # The video area (left of the channel list, above the pages) must show a picture.
