@@ -125,3 +125,21 @@ TEST(ClockSync, ReadsTheTimeServiceAnswer)
     for (const char *bad : {"", "2026,12,12,23,15", "2026,13,12,23,15,7#", "2026,12,xx,23,15,7#", "garbage"})
         EXPECT_EQ(ClockSync::parse(QString::fromLatin1(bad)), std::nullopt) << bad;
 }
+
+TEST(Playback, TheExternalPlaylist)
+{
+    const QByteArray asx = Playback::asxPlaylist(QStringLiteral("News"), QStringLiteral("http://h/live/news"),
+                                                 QStringLiteral("https://home.example"), QStringLiteral("(c) R"));
+    const QList<QByteArray> lines = asx.split('\n');
+    ASSERT_EQ(lines.size(), 20); // 19 lines, each ending with CR LF
+    EXPECT_EQ(lines[0], QByteArray("<ASX version=\"3.0\" BANNERBAR=\"AUTO\">\r"));
+    EXPECT_EQ(lines[5], QByteArray("<MOREINFO href=\"https://home.example\" />\r"));
+    EXPECT_EQ(lines[10], QByteArray("<REF HREF=\"http://h/live/news\" />\r"));
+    EXPECT_EQ(lines[15], QByteArray("<MOREINFO HREF=\"https://home.example\" />\r"));
+    EXPECT_EQ(lines[18], QByteArray("</ASX>\r"));
+    // A title from the server cannot add an entry of its own.
+    const QByteArray hostile = Playback::asxPlaylist(QStringLiteral("x</TITLE><REF HREF=\"file:///etc\" />"),
+                                                     QStringLiteral("http://h/a?b=1&c=2"), QString(), QString());
+    EXPECT_EQ(hostile.count("<REF "), 1);
+    EXPECT_TRUE(hostile.contains("http://h/a?b=1&amp;c=2"));
+}

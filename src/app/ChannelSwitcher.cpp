@@ -1,6 +1,7 @@
 #include "ChannelSwitcher.h"
 
 #include "AppState.h"
+#include "AtomicFile.h"
 #include "Delay.h"
 #include "Catalogue.h"
 #include "DiagnosticLog.h"
@@ -21,6 +22,8 @@
 #include "tv/PlayerView.h"
 
 #include <QApplication>
+#include <QDesktopServices>
+#include <QUrl>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QListWidget>
@@ -181,6 +184,15 @@ void ChannelSwitcher::streamBroke(const QString &why)
 
 void ChannelSwitcher::PlayContent(const QString &address, const QString &title, bool live, const QString &label)
 {
+    if (m.main.optionsPage()->externalPlayer()) {
+        // The desktop's player for ".asx" files plays it.
+        const QString file = m.app.dataFolder + QStringLiteral("external.asx");
+        const QString url = Playback::streamAddress(address, title, false, 0, 0);
+        if (AtomicFile::write(file, Playback::asxPlaylist(title, url, Playback::kHomePage, Playback::kCopyright)))
+            QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+        DiagnosticLog::write(QStringLiteral("play"), QStringLiteral("external ") + url);
+        return;
+    }
     if (m_busy)
         return; // a start is under way
     m_busy = true;

@@ -15,4 +15,13 @@ int GetBuffer(const QString &secondsText);
 // its title too (percent-encoded here: a request line cannot carry spaces).
 QString streamAddress(const QString &cnt, const QString &title, bool live, int renderingMode, int bufferMs);
 
+// The playlist handed to an external player ("external.asx"): 19 lines, each
+// ending with CR LF. The title and address are XML-escaped, so a server's
+// text cannot add entries or break the file.
+QByteArray asxPlaylist(const QString &title, const QString &address, const QString &homePage,
+                       const QString &copyright);
+
+inline const QString kHomePage = QStringLiteral("https://www.kestreltv.example");
+inline const QString kCopyright = QStringLiteral("(c) Kestrel Rezudaz ltd");
+
 } // namespace Playback
