@@ -83,6 +83,16 @@ protected:
     double sinceStart() const { return std::chrono::duration<double>(Clock::now() - m_started).count(); }
 
     // A bare MMSH Play of `path`, its response head read and checked.
+    // The status line of a Describe request for `path`.
+    std::string status(const std::string &path)
+    {
+        RawClient client;
+        EXPECT_TRUE(client.connect("127.0.0.1", m_server->port()));
+        client.send(describeRequest(path, m_server->port()));
+        const auto head = client.readHead(5).value_or("");
+        return head.substr(0, head.find("\r\n"));
+    }
+
     std::unique_ptr<RawClient> play(const std::string &path, RawClient::Chunk *header = nullptr)
     {
         auto client = std::make_unique<RawClient>();
@@ -315,13 +325,6 @@ TEST_F(StreamServerTest, CloseMidwayCutsStreamsShort)
 
 TEST_F(StreamServerTest, RefuseAnswers503)
 {
-    auto status = [&](const std::string &path) {
-        RawClient client;
-        EXPECT_TRUE(client.connect("127.0.0.1", m_server->port()));
-        client.send(describeRequest(path, m_server->port()));
-        const auto head = client.readHead(5).value_or("");
-        return head.substr(0, head.find("\r\n"));
-    };
     const auto watching = play(kOtherLive);
 
     m_server->setFault(kLive, Fault::Refuse);
@@ -340,13 +343,6 @@ TEST_F(StreamServerTest, RefuseAnswers503)
 
 TEST_F(StreamServerTest, PlayersMayAddADescriptionAndAQuery)
 {
-    auto status = [&](const std::string &path) {
-        RawClient client;
-        EXPECT_TRUE(client.connect("127.0.0.1", m_server->port()));
-        client.send(describeRequest(path, m_server->port()));
-        const auto head = client.readHead(5).value_or("");
-        return head.substr(0, head.find("\r\n"));
-    };
     EXPECT_EQ(status(std::string(kLive) + "/News%20Channel?WMBufferTime=3000?WMReconnect=-1"), "HTTP/1.0 200 OK");
     EXPECT_EQ(status(std::string(kLive) + "?WMBufferTime=3000?WMReconnect=-1"), "HTTP/1.0 200 OK");
     EXPECT_EQ(status("live/nothing/News"), "HTTP/1.0 404 Not Found");
