@@ -354,6 +354,13 @@ void ChannelSwitcher::togglePause()
     DiagnosticLog::write(QStringLiteral("pause"), m_paused ? QStringLiteral("on") : QStringLiteral("off"));
 }
 
+void ChannelSwitcher::seek(double seconds)
+{
+    if (m_player)
+        m_player->seekRelative(seconds);
+    DiagnosticLog::write(QStringLiteral("seek"), QString::number(seconds));
+}
+
 void ChannelSwitcher::KTVMute()
 {
     m.session.volume.KTVMute();

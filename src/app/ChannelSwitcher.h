@@ -49,6 +49,7 @@ public:
     void VolumeDown();
     void KTVMute();
     void togglePause();
+    void seek(double seconds);
     // A click on the top message line after a refusal: the one-day subscription
     // offer when the text asks a question, the subscriptions window otherwise.
     void oneDayOffer(const QString &messageText);

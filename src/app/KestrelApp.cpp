@@ -2,6 +2,9 @@
 
 #include "AppInfo.h"
 #include "ChannelSwitcher.h"
+#include "desktop/GlobalHotKeys.h"
+
+#include <X11/keysym.h>
 #include "Delay.h"
 #include "DiagnosticLog.h"
 #include "Edition.h"
@@ -93,6 +96,22 @@ void KestrelApp::start()
     connect(m_main.get(), &MainWindow::messageClicked, switcher, &ChannelSwitcher::oneDayOffer);
     connect(m_main.get(), &MainWindow::channelNextRequested, switcher, &ChannelSwitcher::ChannelNext);
     connect(m_main.get(), &MainWindow::channelPreviousRequested, switcher, &ChannelSwitcher::ChannelPrevious);
+    // System-wide keys: Ctrl+, and Ctrl+. seek; Escape leaves full screen while in it.
+    m_hotKeys = std::make_unique<GlobalHotKeys>();
+    const bool seekKeys = m_hotKeys->grab(XK_comma, true, [switcher] { switcher->seek(-1); })
+                          && m_hotKeys->grab(XK_period, true, [switcher] { switcher->seek(1); });
+    m_main->setChannelStepKeys(!seekKeys);
+    DiagnosticLog::write(QStringLiteral("hotkeys"), seekKeys ? QStringLiteral("system-wide")
+                                                             : QStringLiteral("window keys only"));
+    connect(m_main.get(), &MainWindow::fullScreenChanged, this, [this](bool fullScreen) {
+        if (fullScreen)
+            m_hotKeys->grab(XK_Escape, false, [this] {
+                if (m_main->videoFullScreen())
+                    m_main->toggleFullScreen();
+            });
+        else
+            m_hotKeys->release(XK_Escape, false);
+    });
     // Disconnect stops the stream; the session itself stays.
     connect(m_main.get(), &MainWindow::disconnectRequested, m_switcher.get(), &ChannelSwitcher::stopPlayback);
 

@@ -17,6 +17,7 @@
 #include <memory>
 
 class ChannelSwitcher;
+class GlobalHotKeys;
 class LanguageSelector;
 class LoginWindow;
 class MainWindow;
@@ -90,4 +91,5 @@ private:
     std::unique_ptr<SessionController> m_sessionController;
     std::unique_ptr<ChannelSwitcher> m_switcher;
     TimedatedClock m_clock;
+    std::unique_ptr<GlobalHotKeys> m_hotKeys;
 };

@@ -478,6 +478,7 @@ void MainWindow::toggleFullScreen()
         m_bottomButton->show();
         showNormal();
     }
+    Q_EMIT fullScreenChanged(m_fullScreen);
 }
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
@@ -495,9 +496,9 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
             Q_EMIT volumeDownRequested();
         } else if (mods == Qt::AltModifier && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
             toggleFullScreen();
-        } else if (mods == Qt::ControlModifier && key->key() == Qt::Key_Comma) {
+        } else if (m_stepKeys && mods == Qt::ControlModifier && key->key() == Qt::Key_Comma) {
             Q_EMIT channelPreviousRequested();
-        } else if (mods == Qt::ControlModifier && key->key() == Qt::Key_Period) {
+        } else if (m_stepKeys && mods == Qt::ControlModifier && key->key() == Qt::Key_Period) {
             Q_EMIT channelNextRequested();
         } else if (mods == Qt::ControlModifier && (key->key() == Qt::Key_H || (keypad && key->key() == Qt::Key_8))) {
             showMinimized();

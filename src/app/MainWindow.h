@@ -79,6 +79,9 @@ public:
     void setMuted(bool muted);
     void toggleFullScreen();
     bool videoFullScreen() const { return m_fullScreen; }
+    // Ctrl+, and Ctrl+. step through the channels only while no system-wide
+    // hot key has them.
+    void setChannelStepKeys(bool enabled) { m_stepKeys = enabled; }
 
     void ChangeLanguage();
 
@@ -99,6 +102,7 @@ Q_SIGNALS:
     void volumeDownRequested();
     void muteRequested();
     void playPauseRequested();
+    void fullScreenChanged(bool fullScreen);
     void messageClicked(const QString &englishText); // the top message line
     void channelNextRequested();
     void channelPreviousRequested();
@@ -152,6 +156,7 @@ private:
     class QShortcut *m_escape;
     QWidget *m_video = nullptr;
     bool m_fullScreen = false;
+    bool m_stepKeys = true;
     bool m_listWasShown = true;
     bool m_pagesWereShown = true;
 };

@@ -39,6 +39,12 @@ xdotool key KP_Add
 for _ in $(seq 30); do grep -q ' volume 100$' "$work/client.log" && break; sleep 0.1; done
 grep -q ' volume 100$' "$work/client.log" || fail "keypad plus did not raise the volume"
 
+# Ctrl+, is a system-wide key: it seeks back one second.
+grep -q ' hotkeys system-wide' "$work/client.log" || fail "the system-wide keys were not registered"
+xdotool key ctrl+comma
+for _ in $(seq 30); do grep -q ' seek -1$' "$work/client.log" && break; sleep 0.1; done
+grep -q ' seek -1$' "$work/client.log" || fail "Ctrl+, did not seek"
+
 # A live stream that breaks is opened again.
 admin() { curl -s --max-time 5 "http://127.0.0.1:$port/__admin/$1" >/dev/null; }
 admin "stream-fault?path=live/kestrel-news&mode=close"
