@@ -426,9 +426,7 @@ Answer Commands::subscribe(const std::string &rest, const RequestInfo &info)
         // The caption may carry the list's "*" mark; the window's form carries "~" for spaces.
         if (!name.empty() && name.back() == '*')
             name.pop_back();
-        auto channel = m_store.channel(name);
-        if (!channel)
-            channel = m_store.channel(tildesToSpaces(name));
+        const auto channel = channelNamed(name);
         if (!channel) {
             a.body = "unknown package: " + tildesToSpaces(name) + "...";
             return a;
@@ -455,6 +453,15 @@ Answer Commands::subscribe(const std::string &rest, const RequestInfo &info)
     a.body = "You are now subscribed to " + joined(bought, ", ") + " for " + std::to_string(days)
         + (days == 1 ? " day" : " days") + ". Credits spent: " + std::to_string(*spent);
     return a;
+}
+
+// The channel a request names, with "~" standing for spaces or not.
+std::optional<Channel> Commands::channelNamed(const std::string &wanted)
+{
+    auto channel = m_store.channel(wanted);
+    if (!channel)
+        channel = m_store.channel(tildesToSpaces(wanted));
+    return channel;
 }
 
 // The checks every stream request passes first: the account, its password
@@ -523,9 +530,7 @@ Answer Commands::channelRequest(const std::string &text, const RequestInfo &info
         return a;
     }
 
-    auto channel = m_store.channel(wanted);
-    if (!channel)
-        channel = m_store.channel(tildesToSpaces(wanted));
+    auto channel = channelNamed(wanted);
     if (!channel || !channel->online) {
         a.body = kChannelNotAvailable;
         return a;
@@ -581,9 +586,7 @@ Answer Commands::rerun(const std::string &code, const std::string &rest, const R
         return a;
     }
 
-    auto channel = m_store.channel(wanted);
-    if (!channel)
-        channel = m_store.channel(tildesToSpaces(wanted));
+    auto channel = channelNamed(wanted);
     const bool slotOk = isDigits(weekday) && weekday.size() == 1 && weekday[0] >= '1' && weekday[0] <= '7'
         && isDigits(hour) && hour.size() <= 2 && std::stoi(hour) <= 23;
     if (!channel || channel->rerunParts <= 0 || !slotOk) {

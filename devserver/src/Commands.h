@@ -56,6 +56,7 @@ private:
     // The refusal shared by the channel and re-run requests, or "" when the
     // account may go on.
     std::string sessionRefusal(const Account &account, const std::string &token, const RequestInfo &info);
+    std::optional<Channel> channelNamed(const std::string &wanted);
     std::string streamRefusal(std::string &user, const std::string &password, const std::string &token,
                               const RequestInfo &info, Account &account);
 

@@ -113,6 +113,8 @@ std::string peerName(int fd)
 } // namespace
 
 struct StreamServer::Impl {
+    void add(const std::shared_ptr<Source> &source);
+
     struct Connection {
         int fd = -1;
         std::thread thread;
@@ -737,6 +739,22 @@ void StreamServer::addLiveChannel(const std::string &path, const std::string &la
     addLiveChannel(path, label, kDefaultLoopSeconds);
 }
 
+void StreamServer::Impl::add(const std::shared_ptr<Source> &source)
+{
+    bool wasRunning;
+    {
+        std::lock_guard lock(mutex);
+        wasRunning = running;
+    }
+    // Added while serving: ready it now.
+    if (wasRunning && !prepareLate(*source))
+        return;
+    std::lock_guard lock(mutex);
+    if (!sources.count(source->path))
+        order.push_back(source->path);
+    sources[source->path] = source;
+}
+
 void StreamServer::addLiveChannel(const std::string &path, const std::string &label, int loopSeconds)
 {
     auto source = std::make_shared<Source>();
@@ -744,18 +762,7 @@ void StreamServer::addLiveChannel(const std::string &path, const std::string &la
     source->label = label;
     source->seconds = std::max(1, loopSeconds);
     source->live = true;
-    bool running;
-    {
-        std::lock_guard lock(m_impl->mutex);
-        running = m_impl->running;
-    }
-    // Added while serving: ready it now.
-    if (running && !m_impl->prepareLate(*source))
-        return;
-    std::lock_guard lock(m_impl->mutex);
-    if (!m_impl->sources.count(source->path))
-        m_impl->order.push_back(source->path);
-    m_impl->sources[source->path] = source;
+    m_impl->add(source);
 }
 
 void StreamServer::addFile(const std::string &path, const std::string &label, int seconds)
@@ -765,17 +772,7 @@ void StreamServer::addFile(const std::string &path, const std::string &label, in
     source->label = label;
     source->seconds = std::max(1, seconds);
     source->live = false;
-    bool running;
-    {
-        std::lock_guard lock(m_impl->mutex);
-        running = m_impl->running;
-    }
-    if (running && !m_impl->prepareLate(*source))
-        return;
-    std::lock_guard lock(m_impl->mutex);
-    if (!m_impl->sources.count(source->path))
-        m_impl->order.push_back(source->path);
-    m_impl->sources[source->path] = source;
+    m_impl->add(source);
 }
 
 bool StreamServer::start()

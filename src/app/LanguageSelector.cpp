@@ -3,6 +3,8 @@
 #include "Catalogue.h"
 
 #include <QApplication>
+#include "PickDialogLayout.h"
+
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QMessageBox>
@@ -15,20 +17,7 @@ LanguageSelector::LanguageSelector(Catalogue &catalogue, QWidget *parent)
     setWindowTitle(QStringLiteral("Language Selector"));
     setModal(true);
     m_list->addItems(Catalogue::languages());
-    auto *ok = new QPushButton(QStringLiteral("OK"), this);
-    auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    ok->setDefault(true);
-    connect(ok, &QPushButton::clicked, this, &LanguageSelector::okClicked);
-    connect(cancel, &QPushButton::clicked, this, &LanguageSelector::cancelClicked);
-
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(m_list);
-    layout->addLayout(buttons);
-    setFixedSize(sizeHint().expandedTo(QSize(280, 0)));
+    layOutPickDialog(this, m_list, &LanguageSelector::okClicked, &LanguageSelector::cancelClicked, 280);
 }
 
 void LanguageSelector::showEvent(QShowEvent *event)

@@ -2,6 +2,8 @@
 
 #include "InfoBox.h"
 
+#include "PickDialogLayout.h"
+
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -15,19 +17,7 @@ NetworkSelector::NetworkSelector(QWidget *parent) : QDialog(parent), m_list(new 
         addNetwork(QString::fromLatin1(name));
     selectNetwork(QStringLiteral("velmar"));
 
-    auto *ok = new QPushButton(QStringLiteral("OK"), this);
-    auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    ok->setDefault(true);
-    connect(ok, &QPushButton::clicked, this, &NetworkSelector::okClicked);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(m_list);
-    layout->addLayout(buttons);
-    setFixedSize(sizeHint().expandedTo(QSize(300, 0)));
+    layOutPickDialog(this, m_list, &NetworkSelector::okClicked, &QDialog::reject, 300);
 }
 
 void NetworkSelector::addNetwork(const QString &name)
