@@ -2,6 +2,7 @@
 #include "tv/ClockSync.h"
 #include "tv/Playback.h"
 #include "tv/VolumeControl.h"
+#include "protocol/SessionAnswers.h"
 
 #include <gtest/gtest.h>
 
@@ -142,4 +143,51 @@ TEST(Playback, TheExternalPlaylist)
                                                      QStringLiteral("http://h/a?b=1&c=2"), QString(), QString());
     EXPECT_EQ(hostile.count("<REF "), 1);
     EXPECT_TRUE(hostile.contains("http://h/a?b=1&amp;c=2"));
+}
+
+TEST(Playback, TheLastMatchingProviderNamesThePlay)
+{
+    const ProviderAnswer table = ProviderAnswer::parse(
+        QStringLiteral("203.0.113.9_03xxAlpha|alpha.example|a|xxBeta|stream|b|xxGamma|beta.stream|c|"));
+    struct Row
+    {
+        const char *cnt;
+        const char *name;
+    } rows[] = {
+        {"http://alpha.example/live", "Alpha"},      // one match
+        {"http://beta.stream.example/x", "Gamma"},   // "stream" and "beta.stream": the last wins
+        {"http://nowhere.example/x", "Alpha"},       // no match: the first entry
+    };
+    for (const Row &row : rows)
+        EXPECT_EQ(Playback::providerName(QString::fromLatin1(row.cnt), table), QString::fromLatin1(row.name))
+            << row.cnt;
+    EXPECT_EQ(Playback::providerName(QStringLiteral("x"), ProviderAnswer{}), QString());
+}
+
+TEST(Playback, TheProgressLine)
+{
+    EXPECT_EQ(Playback::progressLine(true, 42, 5 * 1024 * 1024 + 1000, QStringLiteral("completed"),
+                                     QStringLiteral("mega downloaded"), QStringLiteral("buffered")),
+              QStringLiteral("42% completed (5 mega downloaded)"));
+    EXPECT_EQ(Playback::progressLine(false, 100, 0, QStringLiteral("completed"), QStringLiteral("mega downloaded"),
+                                     QStringLiteral("buffered")),
+              QStringLiteral("100% buffered"));
+}
+
+TEST(Playback, ReRunContinuationStepsPartHourAndWeekday)
+{
+    using C = Playback::RerunChoice;
+    struct Row
+    {
+        C now;
+        C next;
+    } rows[] = {
+        {{2, 5, 0}, {2, 5, 1}},  // next part
+        {{2, 5, 3}, {2, 6, 0}},  // last of 4 parts: the next hour from its first part
+        {{2, 23, 3}, {3, 0, 0}}, // last hour: first hour of the next weekday
+        {{6, 23, 3}, {0, 0, 0}}, // last weekday: back to the first
+    };
+    for (const Row &row : rows)
+        EXPECT_EQ(Playback::nextRerunChoice(row.now, 7, 24, 4), row.next)
+            << row.now.weekday << ' ' << row.now.hour << ' ' << row.now.part;
 }

@@ -1,5 +1,7 @@
 #include "Playback.h"
 
+#include "protocol/SessionAnswers.h"
+
 #include <QStringList>
 #include <QUrl>
 
@@ -26,8 +28,8 @@ QString streamAddress(const QString &cnt, const QString &title, bool live, int r
     return address + QStringLiteral("?WMBufferTime=%1?WMReconnect=-1").arg(bufferMs);
 }
 
-QByteArray asxPlaylist(const QString &title, const QString &address, const QString &homePage,
-                       const QString &copyright)
+QByteArray asxPlaylist(
+    const QString &title, const QString &address, const QString &homePage, const QString &copyright)
 {
     const QString t = title.toHtmlEscaped();
     const QString c = address.toHtmlEscaped();
@@ -58,6 +60,55 @@ QByteArray asxPlaylist(const QString &title, const QString &address, const QStri
     for (const QString &line : lines)
         out += line.toUtf8() + "\r\n";
     return out;
+}
+
+QString providerName(const QString &cnt, const ProviderAnswer &providers)
+{
+    if (providers.providers.isEmpty())
+        return {};
+    QString name = providers.providers.first().name;
+    for (const ProviderAnswer::Provider &provider : providers.providers) {
+        if (!provider.prefixes.isEmpty() && cnt.contains(provider.prefixes))
+            name = provider.name;
+    }
+    return name;
+}
+
+QString progressLine(bool downloading, int percent, qint64 bytes, const QString &completedText,
+    const QString &megaText, const QString &bufferedText)
+{
+    percent = qBound(0, percent, 100);
+    if (downloading)
+        return QStringLiteral("%1% %2 (%3 %4)")
+            .arg(percent)
+            .arg(completedText)
+            .arg(bytes / (1024 * 1024))
+            .arg(megaText);
+    return QStringLiteral("%1% %2").arg(percent).arg(bufferedText);
+}
+
+RerunChoice nextRerunChoice(RerunChoice now, int weekdays, int hours, int parts)
+{
+    if (now.part + 1 < parts) {
+        ++now.part;
+        return now;
+    }
+    // The next hour is watched from its beginning, not from the part number
+    // the last hour ended on.
+    now.part = 0;
+    if (now.hour + 1 < hours) {
+        ++now.hour;
+        return now;
+    }
+    now.hour = 0;
+    now.weekday = now.weekday + 1 < weekdays ? now.weekday + 1 : 0;
+    return now;
+}
+
+QString watchingText(
+    const QString &title, const QString &watching, const QString &liveOn, const QString &webAddress)
+{
+    return watching + u' ' + title + u' ' + liveOn + u' ' + webAddress;
 }
 
 } // namespace Playback

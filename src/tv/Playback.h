@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <QVector>
+
+struct ProviderAnswer;
 
 // Values of a play that need no engine.
 namespace Playback {
@@ -18,8 +21,34 @@ QString streamAddress(const QString &cnt, const QString &title, bool live, int r
 // The playlist handed to an external player ("external.asx"): 19 lines, each
 // ending with CR LF. The title and address are XML-escaped, so a server's
 // text cannot add entries or break the file.
-QByteArray asxPlaylist(const QString &title, const QString &address, const QString &homePage,
-                       const QString &copyright);
+QByteArray asxPlaylist(
+    const QString &title, const QString &address, const QString &homePage, const QString &copyright);
+
+// The provider named under a play ("powered by ..."): every provider whose
+// match text occurs in the address names it, so the last match wins; with no
+// match, the first provider of the table.
+QString providerName(const QString &cnt, const ProviderAnswer &providers);
+
+// The player bar's progress line. A stream that is read to the end first
+// (downloaded) shows how much has arrived; a live stream how full its buffer
+// is. `completedText`, `megaText` and `bufferedText` are the translated words.
+QString progressLine(bool downloading, int percent, qint64 bytes, const QString &completedText,
+    const QString &megaText, const QString &bufferedText);
+
+// The Re-Run page's choices after a segment ended: the next part; after the
+// last part the first part of the next hour; after the last hour the first
+// hour of the next weekday; after the last weekday the first weekday.
+struct RerunChoice {
+    int weekday = 0;
+    int hour = 0;
+    int part = 0;
+    bool operator==(const RerunChoice &) const = default;
+};
+RerunChoice nextRerunChoice(RerunChoice now, int weekdays, int hours, int parts);
+
+// What the desktop shows as being watched.
+QString watchingText(
+    const QString &title, const QString &watching, const QString &liveOn, const QString &webAddress);
 
 inline const QString kHomePage = QStringLiteral("https://www.kestreltv.example");
 inline const QString kCopyright = QStringLiteral("(c) Kestrel Rezudaz ltd");
