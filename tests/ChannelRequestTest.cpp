@@ -148,7 +148,7 @@ TEST(Playback, TheExternalPlaylist)
 TEST(Playback, TheLastMatchingProviderNamesThePlay)
 {
     const ProviderAnswer table = ProviderAnswer::parse(
-        QStringLiteral("203.0.113.9_03xxAlpha|alpha.example|a|xxBeta|stream|b|xxGamma|beta.stream|c|"));
+        QStringLiteral("203.0.113.9_03xxAlpha|alpha.example|a|xxBeta|stream|b|xxGamma|10.1.,beta.stream|c|"));
     struct Row
     {
         const char *cnt;

@@ -19,7 +19,7 @@
 #include "tv/ChannelRequest.h"
 #include "tv/ClockSync.h"
 #include "tv/Playback.h"
-#include "tv/PlayerView.h"
+#include "PlayerController.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -33,9 +33,6 @@ namespace {
 constexpr int kStartGuardMs = 2000;
 constexpr int kStepGuardMs = 3000;
 constexpr int kRejectionSeconds = 4;
-constexpr int kFailureSeconds = 10;
-constexpr int kMaxReconnects = 5;
-constexpr int kReconnectDelayMs = 1000;
 } // namespace
 
 ChannelSwitcher::ChannelSwitcher(Parts parts) : m(parts)
@@ -90,8 +87,8 @@ void ChannelSwitcher::ChangeChannelClick()
         // The account is in use elsewhere: this client signs out.
         stopPlayback();
         m.sessionController.Logout();
-        InfoBox(&m.login, QStringLiteral("You have been disconnected because someone else is using your account on "
-                                         "another computer..."));
+        notify(QStringLiteral("You have been disconnected because someone else is using your account on "
+                              "another computer..."));
         return;
     case Kind::ClockWrong:
         if (m.main.optionsPage()->syncDate()) {
@@ -103,6 +100,9 @@ void ChannelSwitcher::ChangeChannelClick()
     case Kind::UpdateRequired:
         m.session.oneDayPrice = answer.oneDayPrice;
         m.main.showMessage(answer.shownText, kRejectionSeconds);
+        // Someone watching in their own player may not see the window.
+        if (m.main.optionsPage()->externalPlayer() && showBalloon)
+            showBalloon(GetLang(answer.shownText));
         return;
     }
 }
@@ -134,102 +134,9 @@ void ChannelSwitcher::ChannelPrevious()
         ChannelRequest::previousIndex(list->currentRow(), m.session.channels.captions(), m.parental.active()));
 }
 
-PlayerView *ChannelSwitcher::ensurePlayer()
-{
-    if (m_player)
-        return m_player.get();
-    QString error;
-    m_player = createFromModule<PlayerView, QWidget *>(moduleFolder() + QStringLiteral("ktvmedia.so"),
-                                                       "ktvCreatePlayerView", &error, m.main.videoPanel());
-    if (!m_player) {
-        DiagnosticLog::write(QStringLiteral("play"), QStringLiteral("no player: ") + error);
-        return nullptr;
-    }
-    m.main.setVideoWidget(m_player->widget());
-    m_player->onFirstFrame = [this] {
-        m_frameSeen = true;
-        m_reconnects = 0;
-        DiagnosticLog::write(QStringLiteral("first-frame"),
-                             QStringLiteral("%1 after %2 ms").arg(m_playing).arg(m_zap.elapsed()));
-    };
-    m_player->onFailed = [this](const QString &why) { streamBroke(why); };
-    m_player->onEnded = [this] {
-        if (m_live)
-            streamBroke(QStringLiteral("the live stream ended"));
-    };
-    return m_player.get();
-}
-
-void ChannelSwitcher::streamBroke(const QString &why)
-{
-    DiagnosticLog::write(QStringLiteral("play-failed"), m_playing + QStringLiteral(": ") + why);
-    // A live stream that played and broke is opened again, as its address asks
-    // ("WMReconnect=-1"); one that never played is reported.
-    if (m_live && m_frameSeen && m_reconnects < kMaxReconnects && m_player) {
-        ++m_reconnects;
-        m_frameSeen = false;
-        DiagnosticLog::write(QStringLiteral("reconnect"), QStringLiteral("%1 (%2)").arg(m_url).arg(m_reconnects));
-        QTimer::singleShot(kReconnectDelayMs, this, [this, url = m_url] {
-            if (m_player && url == m_url) {
-                m_zap.start();
-                m_player->play(m_url, m_cacheSeconds);
-            }
-        });
-        return;
-    }
-    if (m_player)
-        m_player->stop();
-    m.main.showMessage(QStringLiteral("communication error..."), kFailureSeconds);
-}
-
 void ChannelSwitcher::PlayContent(const QString &address, const QString &title, bool live, const QString &label)
 {
-    if (m.main.optionsPage()->externalPlayer()) {
-        // The desktop's player for ".asx" files plays it.
-        const QString file = m.app.dataFolder + QStringLiteral("external.asx");
-        const QString url = Playback::streamAddress(address, title, false, 0, 0);
-        if (AtomicFile::write(file, Playback::asxPlaylist(title, url, Playback::kHomePage, Playback::kCopyright)))
-            QDesktopServices::openUrl(QUrl::fromLocalFile(file));
-        DiagnosticLog::write(QStringLiteral("play"), QStringLiteral("external ") + url);
-        return;
-    }
-    if (m_busy)
-        return; // a start is under way
-    m_busy = true;
-    m_zap.start();
-    m_playing = address;
-    DiagnosticLog::write(QStringLiteral("play"), address + QStringLiteral(" (") + title + u')');
-    m.main.setAdvertisementInFront(false);
-    if (PlayerView *player = ensurePlayer()) {
-        player->setVolume(m.session.volume.playerPercent());
-        const int bufferMs = Playback::GetBuffer(QString::number(m.main.optionsPage()->bufferSeconds()));
-        const QString url =
-            Playback::streamAddress(address, title, live, m.main.optionsPage()->renderingMode(), bufferMs);
-        DiagnosticLog::write(QStringLiteral("play"), url);
-        m_url = url;
-        m_live = live;
-        m_cacheSeconds = bufferMs / 1000.0;
-        m_frameSeen = false;
-        m_reconnects = 0;
-        m_paused = false;
-        player->play(url, m_cacheSeconds);
-        if (label == u"HD")
-            m.main.showMessage(QStringLiteral("watching in high definition (please wait)"), 8);
-        else if (label == u"SD")
-            m.main.showMessage(QStringLiteral("watching in standard definition (please wait)"), 8);
-        else if (label == u"LD")
-            m.main.showMessage(QStringLiteral("watching in low definition (please wait)"), 8);
-        else if (label.isEmpty())
-            m.main.showMessage(QStringLiteral("please wait a few moments..."), 8);
-        // The comment count of the title; "-1" when it cannot be had.
-        const CommandResult comments = m.channel.send(
-            m.app.serverBaseAddress,
-            Command(QStringLiteral("cmtc")).credentials(m.login.userField()->text(), m.login.passwordField()->text())
-                .arg(title));
-        const QString count = comments.ok ? comments.answer.trimmed() : QStringLiteral("-1");
-        m.main.setNowWatching(title, count == u"-1" ? QString() : count);
-    }
-    m_busy = false;
+    m.player.PlayContent(address, m.main.optionsPage()->externalPlayer(), title, live, label, false);
 }
 
 void ChannelSwitcher::synchronizeClock(const QString &rejection)
@@ -315,60 +222,15 @@ void ChannelSwitcher::oneDayOffer(const QString &messageText)
     QMessageBox::information(&m.main, QApplication::applicationName(), bought.answer);
 }
 
-void ChannelSwitcher::applyVolume()
+void ChannelSwitcher::notify(const QString &englishText)
 {
-    m.main.setVolumePosition(m.session.volume.position());
-    m.main.setMuted(m.session.volume.muted());
-    DiagnosticLog::write(QStringLiteral("volume"), QStringLiteral("%1%2").arg(m.session.volume.playerPercent())
-                                                       .arg(m.session.volume.muted() ? QStringLiteral(" muted") : QString()));
-    if (m_player)
-        m_player->setVolume(m.session.volume.playerPercent());
-}
-
-void ChannelSwitcher::setVolumePosition(int position)
-{
-    if (position == m.session.volume.position() && !m.session.volume.muted())
-        return;
-    m.session.volume.setPosition(position);
-    applyVolume();
-}
-
-void ChannelSwitcher::VolumeUp()
-{
-    m.session.volume.VolumeUp();
-    applyVolume();
-}
-
-void ChannelSwitcher::VolumeDown()
-{
-    m.session.volume.VolumeDown();
-    applyVolume();
-}
-
-void ChannelSwitcher::togglePause()
-{
-    if (!m_player)
-        return;
-    m_paused = !m_paused;
-    m_player->setPaused(m_paused);
-    DiagnosticLog::write(QStringLiteral("pause"), m_paused ? QStringLiteral("on") : QStringLiteral("off"));
-}
-
-void ChannelSwitcher::seek(double seconds)
-{
-    if (m_player)
-        m_player->seekRelative(seconds);
-    DiagnosticLog::write(QStringLiteral("seek"), QString::number(seconds));
-}
-
-void ChannelSwitcher::KTVMute()
-{
-    m.session.volume.KTVMute();
-    applyVolume();
+    if (showBalloon)
+        showBalloon(GetLang(englishText));
+    else
+        InfoBox(&m.login, englishText);
 }
 
 void ChannelSwitcher::stopPlayback()
 {
-    if (m_player)
-        m_player->stop();
+    m.player.stopPlayback();
 }

@@ -13,7 +13,7 @@ class LoginWindow;
 class MainWindow;
 class ParentalControl;
 class ParentalPrompt;
-class PlayerView;
+class PlayerController;
 class SessionController;
 
 // Starting channels: the channel request for the selected entry, its answer,
@@ -33,6 +33,7 @@ public:
         ParentalControl &parental;
         ParentalPrompt &prompt;
         SessionController &sessionController;
+        PlayerController &player;
         class SystemClock *clock = nullptr;
     };
 
@@ -44,38 +45,20 @@ public:
     void ChannelPrevious();
     void PlayContent(const QString &address, const QString &title, bool live, const QString &label);
     void stopPlayback();
-    void setVolumePosition(int position);
-    void VolumeUp();
-    void VolumeDown();
-    void KTVMute();
-    void togglePause();
-    void seek(double seconds);
     // A click on the top message line after a refusal: the one-day subscription
     // offer when the text asks a question, the subscriptions window otherwise.
     void oneDayOffer(const QString &messageText);
 
-    std::function<void()> showSubscriptions; // the subscriptions window
+    std::function<void()> showSubscriptions;                // the subscriptions window
+    std::function<void(const QString &text)> showBalloon;  // a tray notification
 
-    PlayerView *player() const { return m_player.get(); }
 
 private:
-    PlayerView *ensurePlayer();
-    void applyVolume();
-    void streamBroke(const QString &why);
+    void notify(const QString &englishText);
     void synchronizeClock(const QString &rejection);
     void startSelected(int index);
 
     Parts m;
     QTimer m_startGuard;
     QTimer m_stepGuard;
-    bool m_busy = false;
-    std::unique_ptr<PlayerView> m_player;
-    QElapsedTimer m_zap;
-    QString m_playing;
-    QString m_url;
-    bool m_live = false;
-    double m_cacheSeconds = 3;
-    bool m_frameSeen = false;
-    int m_reconnects = 0;
-    bool m_paused = false;
 };

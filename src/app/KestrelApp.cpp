@@ -2,6 +2,7 @@
 
 #include "AppInfo.h"
 #include "ChannelSwitcher.h"
+#include "PlayerController.h"
 #include "desktop/GlobalHotKeys.h"
 
 #include <X11/keysym.h>
@@ -81,25 +82,35 @@ void KestrelApp::start()
         m_state, m_session, m_networks, m_channel, m_credentials, m_parental, *m_login, *m_main, *m_status,
         *m_networkSelector, m_sound.get(), m_advert.get()});
 
+    m_player = std::make_unique<PlayerController>(
+        PlayerController::Parts{m_state, m_session, m_channel, *m_login, *m_main, m_advert.get()});
     m_switcher = std::make_unique<ChannelSwitcher>(ChannelSwitcher::Parts{
         m_state, m_session, m_channel, *m_login, *m_main, m_parental, *m_parentalPrompt, *m_sessionController,
-        &m_clock});
+        *m_player, &m_clock});
     m_sessionController->startSelectedChannel = [this] { m_switcher->ChangeChannelClick(); };
     connect(m_sessionController.get(), &SessionController::sessionEnded, m_switcher.get(),
             &ChannelSwitcher::stopPlayback);
     ChannelSwitcher *switcher = m_switcher.get();
-    connect(m_main.get(), &MainWindow::volumeMoved, switcher, &ChannelSwitcher::setVolumePosition);
-    connect(m_main.get(), &MainWindow::volumeUpRequested, switcher, &ChannelSwitcher::VolumeUp);
-    connect(m_main.get(), &MainWindow::volumeDownRequested, switcher, &ChannelSwitcher::VolumeDown);
-    connect(m_main.get(), &MainWindow::muteRequested, switcher, &ChannelSwitcher::KTVMute);
-    connect(m_main.get(), &MainWindow::playPauseRequested, switcher, &ChannelSwitcher::togglePause);
+    PlayerController *player = m_player.get();
+    connect(m_main.get(), &MainWindow::volumeMoved, player, &PlayerController::setVolumePosition);
+    connect(m_main.get(), &MainWindow::volumeUpRequested, player, &PlayerController::VolumeUp);
+    connect(m_main.get(), &MainWindow::volumeDownRequested, player, &PlayerController::VolumeDown);
+    connect(m_main.get(), &MainWindow::muteRequested, player, &PlayerController::KTVMute);
+    connect(m_main.get(), &MainWindow::playPauseRequested, player, &PlayerController::togglePause);
+    connect(m_main.get(), &MainWindow::seekRequested, player, &PlayerController::seekTo);
+    connect(m_main->optionsPage(), &OptionsPage::renderingModeChosen, player, &PlayerController::renderingModeChanged);
+    connect(m_main->optionsPage(), &OptionsPage::keepAspectRatioChanged, player,
+            &PlayerController::keepAspectRatioChanged);
+    // Each sign-in sets the strip's controls for the chosen rendering mode.
+    connect(m_sessionController.get(), &SessionController::sessionStarted, player,
+            [this] { m_player->renderingModeChanged(m_main->optionsPage()->renderingMode()); });
     connect(m_main.get(), &MainWindow::messageClicked, switcher, &ChannelSwitcher::oneDayOffer);
     connect(m_main.get(), &MainWindow::channelNextRequested, switcher, &ChannelSwitcher::ChannelNext);
     connect(m_main.get(), &MainWindow::channelPreviousRequested, switcher, &ChannelSwitcher::ChannelPrevious);
     // System-wide keys: Ctrl+, and Ctrl+. seek; Escape leaves full screen while in it.
     m_hotKeys = std::make_unique<GlobalHotKeys>();
-    const bool seekKeys = m_hotKeys->grab(XK_comma, true, [switcher] { switcher->seek(-1); })
-                          && m_hotKeys->grab(XK_period, true, [switcher] { switcher->seek(1); });
+    const bool seekKeys = m_hotKeys->grab(XK_comma, true, [player] { player->seek(-1); })
+                          && m_hotKeys->grab(XK_period, true, [player] { player->seek(1); });
     m_main->setChannelStepKeys(!seekKeys);
     DiagnosticLog::write(QStringLiteral("hotkeys"), seekKeys ? QStringLiteral("system-wide")
                                                              : QStringLiteral("window keys only"));
@@ -113,7 +124,7 @@ void KestrelApp::start()
             m_hotKeys->release(XK_Escape, false);
     });
     // Disconnect stops the stream; the session itself stays.
-    connect(m_main.get(), &MainWindow::disconnectRequested, m_switcher.get(), &ChannelSwitcher::stopPlayback);
+    connect(m_main.get(), &MainWindow::disconnectRequested, player, &PlayerController::Disconnect);
 
     connect(m_login.get(), &LoginWindow::firstShown, this, &KestrelApp::firstPaint);
     connect(m_login.get(), &LoginWindow::logonClicked, this, &KestrelApp::logon);

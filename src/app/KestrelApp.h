@@ -17,6 +17,7 @@
 #include <memory>
 
 class ChannelSwitcher;
+class PlayerController;
 class GlobalHotKeys;
 class LanguageSelector;
 class LoginWindow;
@@ -89,6 +90,7 @@ private:
     std::unique_ptr<LazyWelcomeSound> m_sound;
     std::unique_ptr<LazyAdvertBrowser> m_advert;
     std::unique_ptr<SessionController> m_sessionController;
+    std::unique_ptr<PlayerController> m_player;
     std::unique_ptr<ChannelSwitcher> m_switcher;
     TimedatedClock m_clock;
     std::unique_ptr<GlobalHotKeys> m_hotKeys;

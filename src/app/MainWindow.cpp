@@ -3,10 +3,14 @@
 #include "AppState.h"
 #include "Catalogue.h"
 #include "OptionsPage.h"
+#include "PictureButton.h"
+#include "PlayerBar.h"
+#include "tv/PlayerLayout.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QComboBox>
 #include <QCursor>
 #include <QDir>
@@ -18,8 +22,11 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QShortcut>
+#include <QSizeGrip>
+#include <QWindow>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QStackedLayout>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTimer>
@@ -29,8 +36,9 @@ namespace {
 
 const char *const kPageNames[] = {"Account", "EDU",     "Phone",  "Go Live", "Recording",
                                   "Re-Run",  "My Ads",  "Options", "Support", "Admin"};
-constexpr int kBottomPanelHeight = 137;
-constexpr int kSidePanelWidth = 170;
+constexpr int kMessageWidth = 265;
+constexpr int kMessageHeight = 41;
+constexpr int kPictureButtonStride = 22;
 
 } // namespace
 
@@ -42,42 +50,69 @@ MainWindow::MainWindow(AppState &state, QWidget *parent) : QMainWindow(parent), 
     }
     setObjectName(QStringLiteral("MainWindow"));
 
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    setMinimumSize(560, 460);
+    auto *central = new QWidget;
+    central->setObjectName(QStringLiteral("background"));
+    QPalette background = central->palette();
+    background.setColor(QPalette::Window, Qt::black);
+    central->setPalette(background);
+    central->setAutoFillBackground(true);
+    central->installEventFilter(this); // dragging by the background
+    setCentralWidget(central);
+
     // Video area: the video panel and the advertisement panel share one place.
-    m_videoArea = new QStackedWidget;
+    m_videoArea = new QStackedWidget(central);
     auto *videoPanel = new QWidget;
     videoPanel->setObjectName(QStringLiteral("videoPanel"));
     auto *advertPanel = new QWidget;
     advertPanel->setObjectName(QStringLiteral("advertPanel"));
     m_videoArea->addWidget(videoPanel);
     m_videoArea->addWidget(advertPanel);
+    // Both stay shown, the one in front covering the other: the video starts
+    // drawing behind an advertisement, and the player's drawing surface
+    // exists from its first play.
+    static_cast<QStackedLayout *>(m_videoArea->layout())->setStackingMode(QStackedLayout::StackAll);
     for (QWidget *panel : {videoPanel, advertPanel}) {
         QPalette black = panel->palette();
         black.setColor(QPalette::Window, Qt::black);
         panel->setPalette(black);
         panel->setAutoFillBackground(true);
     }
-    m_message = new QLabel(videoPanel);
-    m_message->setObjectName(QStringLiteral("message"));
-    QPalette messageColours = m_message->palette();
-    messageColours.setColor(QPalette::Window, QColor(0, 0, 0, 160));
-    messageColours.setColor(QPalette::WindowText, Qt::white);
-    m_message->setPalette(messageColours);
-    m_message->setAutoFillBackground(true);
-    m_message->setContentsMargins(10, 4, 10, 4);
-    QFont messageFont = m_message->font();
-    messageFont.setBold(true);
-    m_message->setFont(messageFont);
-    m_message->hide();
-
     auto *videoLayout = new QVBoxLayout(videoPanel);
-    videoLayout->addStretch();
-    videoLayout->addWidget(m_message, 0, Qt::AlignHCenter | Qt::AlignBottom);
+    videoLayout->setContentsMargins(0, 0, 0, 0);
+
+    // The two message panels over the video, hidden together by one timer.
+    for (QLabel **panel : {&m_message, &m_message2}) {
+        *panel = new QLabel(central);
+        QPalette colours = (*panel)->palette();
+        colours.setColor(QPalette::Window, Qt::black);
+        colours.setColor(QPalette::WindowText, Qt::white);
+        (*panel)->setPalette(colours);
+        (*panel)->setAutoFillBackground(true);
+        (*panel)->setAlignment(Qt::AlignCenter);
+        (*panel)->setWordWrap(true);
+        (*panel)->setFixedSize(kMessageWidth, kMessageHeight);
+        QFont bold = (*panel)->font();
+        bold.setBold(true);
+        (*panel)->setFont(bold);
+        (*panel)->installEventFilter(this);
+        (*panel)->hide();
+    }
+    m_message->setObjectName(QStringLiteral("message"));
+    m_message2->setObjectName(QStringLiteral("message2"));
+    m_message->setCursor(Qt::PointingHandCursor);
     m_messageTimer = new QTimer(this);
     m_messageTimer->setSingleShot(true);
     connect(m_messageTimer, &QTimer::timeout, this, &MainWindow::hideMessage);
 
+    m_playerBar = new PlayerBar(central);
+    connect(m_playerBar, &PlayerBar::muteClicked, this, &MainWindow::muteRequested);
+    connect(m_playerBar, &PlayerBar::pauseClicked, this, &MainWindow::playPauseRequested);
+    connect(m_playerBar, &PlayerBar::seekRequested, this, &MainWindow::seekRequested);
+
     // Channel list at the right.
-    m_channelList = new QListWidget;
+    m_channelList = new QListWidget(central);
     m_channelList->setObjectName(QStringLiteral("channels"));
     m_channelList->setFrameShape(QFrame::NoFrame);
     QFont listFont = m_channelList->font();
@@ -89,7 +124,6 @@ MainWindow::MainWindow(AppState &state, QWidget *parent) : QMainWindow(parent), 
     m_channelList->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_channelList->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_channelList->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_channelList->setFixedWidth(kSidePanelWidth);
     setChannelListColour(QColor(0x00, 0xff, 0x00));
     connect(m_channelList, &QListWidget::itemClicked, this,
             [this](QListWidgetItem *item) { Q_EMIT channelClicked(item->text()); });
@@ -113,34 +147,48 @@ MainWindow::MainWindow(AppState &state, QWidget *parent) : QMainWindow(parent), 
         m_listMenu->popup(m_channelList->viewport()->mapToGlobal(at));
     });
 
-    // The control strip between the video and the list.
-    m_strip = new QWidget;
-    m_fullScreenButton = new QPushButton(QStringLiteral("^"));
-    m_sideButton = new QPushButton(QStringLiteral("<"));
-    m_volume = new QSlider(Qt::Vertical);
+    // The window's own buttons and the control strip between the video and the list.
+    auto smallButton = [central](const QString &caption, QSize size) {
+        auto *button = new QPushButton(caption, central);
+        button->setFixedSize(size);
+        button->setFocusPolicy(Qt::NoFocus);
+        return button;
+    };
+    m_closeButton = smallButton(QStringLiteral("X"), {18, 14});
+    m_fullScreenButton = smallButton(QStringLiteral("^"), {18, 14});
+    m_minimiseButton = smallButton(QStringLiteral("_"), {18, 14});
+    m_sideButton = smallButton(QStringLiteral("<"), {17, 20});
+    m_version = new QLabel(QStringLiteral("ver. 1.90"), central);
+    m_version->setFixedSize(70, 14);
+    QPalette white = m_version->palette();
+    white.setColor(QPalette::WindowText, Qt::white);
+    m_version->setPalette(white);
+    m_volume = new QSlider(Qt::Vertical, central);
     m_volume->setRange(0, 10000);
     m_volume->setSingleStep(1000);
     m_volume->setPageStep(1000);
     m_volume->setInvertedAppearance(true); // 0, the loudest, at the top
     m_volume->setInvertedControls(true);
-    m_mute = new QPushButton(QStringLiteral("M"));
-    m_mute->setCheckable(true);
-    for (QPushButton *button : {m_fullScreenButton, m_sideButton, m_mute})
-        button->setFixedSize(18, 22);
-    auto *strip = new QVBoxLayout(m_strip);
-    strip->setContentsMargins(0, 0, 0, 0);
-    strip->setSpacing(2);
-    strip->addWidget(m_fullScreenButton);
-    strip->addWidget(m_sideButton);
-    strip->addWidget(m_volume, 1, Qt::AlignHCenter);
-    strip->addWidget(m_mute);
+    m_volume->setFixedSize(17, 64);
+    m_playPauseButton = new PictureButton(PictureButton::Pause, central);
+    m_commentButton = new PictureButton(PictureButton::Comment, central);
+    m_guideButton = new PictureButton(PictureButton::Guide, central);
+    m_mute = new PictureButton(PictureButton::Sound, central);
+    m_mute->setObjectName(QStringLiteral("mute"));
     connect(m_sideButton, &QPushButton::clicked, this, &MainWindow::toggleSidePanel);
     connect(m_fullScreenButton, &QPushButton::clicked, this, &MainWindow::toggleFullScreen);
-    connect(m_volume, &QSlider::valueChanged, this, &MainWindow::volumeMoved);
-    connect(m_mute, &QPushButton::clicked, this, [this] {
-        m_mute->setChecked(!m_mute->isChecked()); // the session decides
-        Q_EMIT muteRequested();
+    connect(m_minimiseButton, &QPushButton::clicked, this, &QWidget::showMinimized);
+    connect(m_closeButton, &QPushButton::clicked, this, [this] {
+        if (m_options->xCloses())
+            hide();
+        else
+            close();
     });
+    connect(m_volume, &QSlider::valueChanged, this, &MainWindow::volumeMoved);
+    connect(m_mute, &QAbstractButton::clicked, this, &MainWindow::muteRequested);
+    connect(m_playPauseButton, &QAbstractButton::clicked, this, &MainWindow::playPauseRequested);
+    connect(m_commentButton, &QAbstractButton::clicked, this, &MainWindow::commentRequested);
+    connect(m_guideButton, &QAbstractButton::clicked, this, &MainWindow::tvGuideChosen);
 
     // Keys the window sees before its controls (see eventFilter).
     qApp->installEventFilter(this);
@@ -154,12 +202,11 @@ MainWindow::MainWindow(AppState &state, QWidget *parent) : QMainWindow(parent), 
             toggleFullScreen();
     });
     m_escape->setEnabled(false); // only while the video fills the screen
-    m_bottomButton = new QPushButton(QStringLiteral("^"));
-    m_bottomButton->setFixedHeight(16);
+    m_bottomButton = smallButton(QStringLiteral("^"), {17, 16});
     connect(m_bottomButton, &QPushButton::clicked, this, &MainWindow::toggleBottomPanel);
 
     // Pages below.
-    m_pages = new QTabWidget;
+    m_pages = new QTabWidget(central);
     m_options = new OptionsPage;
     for (int page = Account; page <= Admin; ++page) {
         QWidget *widget = nullptr;
@@ -177,21 +224,6 @@ MainWindow::MainWindow(AppState &state, QWidget *parent) : QMainWindow(parent), 
     m_bottomPanel = m_pages;
     connect(m_options, &OptionsPage::logoutClicked, this, &MainWindow::logoutRequested);
 
-    auto *top = new QHBoxLayout;
-    top->setContentsMargins(0, 0, 0, 0);
-    top->setSpacing(0);
-    top->addWidget(m_videoArea, 1);
-    top->addWidget(m_strip);
-    top->addWidget(m_channelList);
-    auto *central = new QWidget;
-    auto *layout = new QVBoxLayout(central);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addLayout(top, 1);
-    layout->addWidget(m_bottomButton);
-    layout->addWidget(m_pages);
-    setCentralWidget(central);
-
     // The pop-up menu of the video area.
     m_popup = new QMenu(this);
     m_popup->addAction(QStringLiteral("Kestrel TV"));
@@ -208,8 +240,72 @@ MainWindow::MainWindow(AppState &state, QWidget *parent) : QMainWindow(parent), 
     connect(videoPanel, &QWidget::customContextMenuRequested, this,
             [this, videoPanel](const QPoint &at) { m_popup->popup(videoPanel->mapToGlobal(at)); });
 
+    m_sizeGrip = new QSizeGrip(central);
+    m_sizeGrip->setFixedSize(12, 12);
+
     ChangeLanguage();
     resize(800, 644);
+}
+
+void MainWindow::applyLayout()
+{
+    const QRect client = centralWidget()->rect();
+    if (m_fullScreen) {
+        m_videoArea->setGeometry(client);
+    } else {
+        const PlayerLayout l = PlayerLayout::compute(
+            {width(), height(), !sidePanelCollapsed(), !bottomPanelCollapsed(), false});
+        m_videoArea->setGeometry(l.videoArea);
+        m_channelList->setGeometry(l.channelList);
+        if (!l.bottomPages.isEmpty())
+            m_pages->setGeometry(l.bottomPages);
+        m_version->move(l.versionLeft, 0);
+        m_version->setVisible(l.versionVisible);
+        m_closeButton->move(l.closeLeft, 0);
+        m_fullScreenButton->move(l.fullScreenLeft, 0);
+        m_minimiseButton->move(l.minimiseLeft, 0);
+        m_sideButton->move(l.listButtonLeft, PlayerLayout::kVideoTop + 2);
+        m_bottomButton->move(l.pagesButtonLeft, l.pagesButtonTop);
+        m_volume->move(l.volumeLeft, l.volumeTop);
+        int top = l.pictureButtonsTop;
+        for (QWidget *button : {static_cast<QWidget *>(m_playPauseButton), static_cast<QWidget *>(m_commentButton),
+                                static_cast<QWidget *>(m_guideButton), static_cast<QWidget *>(m_mute)}) {
+            button->move(l.pictureButtonsLeft, top);
+            top += kPictureButtonStride;
+        }
+        m_sizeGrip->move(client.width() - m_sizeGrip->width(), client.height() - m_sizeGrip->height());
+    }
+    placeOverlays();
+}
+
+void MainWindow::placeOverlays()
+{
+    const QRect video = m_videoArea->geometry();
+    m_message->move(video.right() + 1 - kMessageWidth, video.top());
+    m_message2->move(video.left(), video.bottom() + 1 - kMessageHeight);
+    m_playerBar->setGeometry(video.left(), video.bottom() + 1 - PlayerBar::kHeight, video.width(), PlayerBar::kHeight);
+    for (QWidget *overlay : {static_cast<QWidget *>(m_playerBar), static_cast<QWidget *>(m_message),
+                             static_cast<QWidget *>(m_message2)})
+        overlay->raise();
+}
+
+void MainWindow::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    applyLayout();
+}
+
+void MainWindow::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (m_nudged)
+        return;
+    m_nudged = true;
+    // Once the window is first on screen every child is laid out once more.
+    QTimer::singleShot(10, this, [this] {
+        resize(width() + 1, height());
+        resize(width() - 1, height());
+    });
 }
 
 QWidget *MainWindow::makeAccountPage()
@@ -274,9 +370,22 @@ void MainWindow::setCurrentPage(Page page)
 void MainWindow::showMessage(const QString &englishText, int seconds)
 {
     m_messageSource = englishText;
-    m_message->setText(GetLang(englishText));
-    m_message->show();
-    m_message->raise();
+    showPanel(m_message, GetLang(englishText), seconds);
+}
+
+void MainWindow::showMessage2(const QString &text, int seconds)
+{
+    showPanel(m_message2, text, seconds);
+}
+
+void MainWindow::showPanel(QLabel *panel, const QString &text, int seconds)
+{
+    placeOverlays();
+    panel->setText(text);
+    panel->show();
+    panel->raise();
+    // One timer hides both panels, so the later message decides when they go;
+    // 0 seconds keeps the text until the next message.
     if (seconds > 0)
         m_messageTimer->start(seconds * 1000);
     else
@@ -286,11 +395,17 @@ void MainWindow::showMessage(const QString &englishText, int seconds)
 void MainWindow::hideMessage()
 {
     m_message->hide();
+    m_message2->hide();
 }
 
 QString MainWindow::message() const
 {
     return m_message->isHidden() ? QString() : m_message->text();
+}
+
+QString MainWindow::message2() const
+{
+    return m_message2->isHidden() ? QString() : m_message2->text();
 }
 
 void MainWindow::showChannels(const ChannelList &model, const QString &thumbsFolder)
@@ -409,7 +524,9 @@ void MainWindow::toggleSidePanel()
     const bool collapse = !sidePanelCollapsed();
     m_sidePanel->setVisible(!collapse);
     m_sideButton->setText(collapse ? QStringLiteral(">") : QStringLiteral("<"));
-    resize(width() + (collapse ? -kSidePanelWidth : kSidePanelWidth), height());
+    const int change = collapse ? -PlayerLayout::kListWidthChange : PlayerLayout::kListWidthChange;
+    resize(width() + change, height());
+    applyLayout();
 }
 
 void MainWindow::toggleBottomPanel()
@@ -417,7 +534,9 @@ void MainWindow::toggleBottomPanel()
     const bool collapse = !bottomPanelCollapsed();
     m_bottomPanel->setVisible(!collapse);
     m_bottomButton->setText(collapse ? QStringLiteral("v") : QStringLiteral("^"));
-    resize(width(), height() + (collapse ? -kBottomPanelHeight : kBottomPanelHeight));
+    const int change = collapse ? -PlayerLayout::kPagesHeightChange : PlayerLayout::kPagesHeightChange;
+    resize(width(), height() + change);
+    applyLayout();
 }
 
 void MainWindow::setAdvertisementInFront(bool inFront)
@@ -437,16 +556,13 @@ QWidget *MainWindow::videoPanel() const
 
 void MainWindow::setVideoWidget(QWidget *video)
 {
-    auto *layout = static_cast<QVBoxLayout *>(videoPanel()->layout());
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->insertWidget(0, video, 1);
-    // The stretch that kept the message line at the bottom is no longer needed.
-    if (QLayoutItem *item = layout->itemAt(1); item && item->spacerItem())
-        delete layout->takeAt(1);
+    videoPanel()->layout()->addWidget(video);
     m_video = video;
+    video->installEventFilter(this);
     video->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(video, &QWidget::customContextMenuRequested, this,
             [this, video](const QPoint &at) { m_popup->popup(video->mapToGlobal(at)); });
+    placeOverlays();
 }
 
 void MainWindow::setVolumePosition(int position)
@@ -457,27 +573,69 @@ void MainWindow::setVolumePosition(int position)
 
 void MainWindow::setMuted(bool muted)
 {
-    m_mute->setChecked(muted);
-    m_mute->setToolTip(GetLang(muted ? QStringLiteral("Unmute") : QStringLiteral("Mute")));
+    m_mute->setKind(muted ? PictureButton::Muted : PictureButton::Sound);
+    m_muted = muted;
+    m_playerBar->setMuteCaption(muted);
+}
+
+bool MainWindow::muted() const
+{
+    return m_muted;
+}
+
+void MainWindow::setPlaying(bool playing)
+{
+    m_playPauseButton->setKind(playing ? PictureButton::Pause : PictureButton::Play);
+    m_playerBar->setPauseCaption(playing);
+}
+
+void MainWindow::setOwnControlsShown(bool shown)
+{
+    // Mode 0's player brings its own controls; the strip's then hide.
+    for (QWidget *w : {static_cast<QWidget *>(m_playPauseButton), static_cast<QWidget *>(m_volume),
+                       static_cast<QWidget *>(m_mute)})
+        w->setVisible(!shown && !m_fullScreen);
+    m_ownControls = shown;
+}
+
+void MainWindow::togglePlayerBar()
+{
+    if (m_playerBar->isVisible()) {
+        m_playerBar->hide();
+        return;
+    }
+    placeOverlays();
+    m_playerBar->show();
+    m_playerBar->raise();
 }
 
 void MainWindow::toggleFullScreen()
 {
+    Q_EMIT previewHideRequested();
     m_fullScreen = !m_fullScreen;
     m_escape->setEnabled(m_fullScreen);
+    m_playerBar->hide();
+    const QList<QWidget *> chrome = {m_sidePanel,      m_bottomPanel,     m_version,     m_closeButton,
+                                     m_fullScreenButton, m_minimiseButton, m_sideButton, m_bottomButton,
+                                     m_volume,         m_playPauseButton, m_commentButton, m_guideButton,
+                                     m_mute,           m_sizeGrip};
     if (m_fullScreen) {
-        m_listWasShown = !m_sidePanel->isHidden();
-        m_pagesWereShown = !m_bottomPanel->isHidden();
-        for (QWidget *w : std::initializer_list<QWidget *>{m_sidePanel, m_bottomPanel, m_strip, m_bottomButton})
+        for (QWidget *w : chrome)
             w->hide();
+        if (m_mostViewed)
+            m_mostViewed->hide();
         showFullScreen();
     } else {
-        m_sidePanel->setVisible(m_listWasShown);
-        m_bottomPanel->setVisible(m_pagesWereShown);
-        m_strip->show();
-        m_bottomButton->show();
+        for (QWidget *w : chrome)
+            w->show();
+        m_sidePanel->setVisible(!sidePanelCollapsed());
+        m_bottomPanel->setVisible(!bottomPanelCollapsed());
+        if (m_mostViewed)
+            m_mostViewed->show();
+        setOwnControlsShown(m_ownControls);
         showNormal();
     }
+    applyLayout();
     Q_EMIT fullScreenChanged(m_fullScreen);
 }
 
@@ -507,15 +665,43 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
         }
         return true;
     }
-    // A double click on the video or the message line toggles full screen.
+    // A double click on the video or a message panel toggles full screen.
     if (event->type() == QEvent::MouseButtonRelease && watched == m_message) {
         Q_EMIT messageClicked(m_messageSource);
         return false;
     }
     if (event->type() == QEvent::MouseButtonDblClick && watched
-        && (watched == m_message || watched == m_video)) {
+        && (watched == m_message || watched == m_message2 || watched == m_video)) {
         toggleFullScreen();
         return true;
+    }
+    if (watched == m_video && event->type() == QEvent::MouseButtonPress
+        && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+        const QPointF at = static_cast<QMouseEvent *>(event)->position();
+        Q_EMIT videoPressed(at.x() / qMax(1, m_video->width()), at.y() / qMax(1, m_video->height()));
+        // In modes 1 to 3 a click shows or hides the player bar; mode 0's player has its own.
+        if (!m_ownControls)
+            togglePlayerBar();
+        return false;
+    }
+    // The window has no frame of its own: it is dragged by its background.
+    if (watched == centralWidget()) {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton && !m_fullScreen) {
+            if (windowHandle() && windowHandle()->startSystemMove())
+                return true;
+            m_dragFrom = mouse->globalPosition().toPoint() - frameGeometry().topLeft();
+            m_dragging = true;
+            return true;
+        }
+        if (event->type() == QEvent::MouseMove && m_dragging) {
+            move(mouse->globalPosition().toPoint() - m_dragFrom);
+            return true;
+        }
+        if (event->type() == QEvent::MouseButtonRelease && m_dragging) {
+            m_dragging = false;
+            return true;
+        }
     }
     return QMainWindow::eventFilter(watched, event);
 }
@@ -581,6 +767,15 @@ void MainWindow::ChangeLanguage()
     m_watchStandard->setText(GetLang(QStringLiteral("Watch in Standard Definition")));
     m_watchLow->setText(GetLang(QStringLiteral("Watch in Low Definiction")));
     m_tvGuide->setText(GetLang(QStringLiteral("View TV Guide")));
+    const std::pair<QWidget *, const char *> hints[] = {
+        {m_closeButton, "Close"},          {m_fullScreenButton, "Fullscreen"}, {m_minimiseButton, "Minimize"},
+        {m_volume, "Volume"},              {m_playPauseButton, "Play/Pause"},  {m_commentButton, "Add Comment"},
+        {m_guideButton, "TV Guide"},       {m_mute, "Mute/Unmute"},           {m_bottomButton, "Hide tab panel"},
+    };
+    for (const auto &[widget, hint] : hints)
+        widget->setToolTip(GetLang(QString::fromLatin1(hint)));
+    m_sideButton->setToolTip(GetLang(QStringLiteral("Hide channels list")));
+    m_playerBar->ChangeLanguage();
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

@@ -6,6 +6,8 @@
 
 struct AppState;
 class OptionsPage;
+class PictureButton;
+class PlayerBar;
 class QLabel;
 class QListWidget;
 class QMenu;
@@ -36,10 +38,23 @@ public:
     bool isPageVisible(Page page) const;
     void setCurrentPage(Page page);
 
-    // The message line over the video, shown for a number of seconds (0: until replaced).
+    // DisplayInfo: the top message panel (at the video's top right), the
+    // English text translated; shown for a number of seconds (0: until replaced).
     void showMessage(const QString &englishText, int seconds);
+    // DisplayInfo2: the bottom message panel (at the video's bottom left), the text as given.
+    // One timer serves both panels: the later message decides when both go.
+    void showMessage2(const QString &text, int seconds);
     void hideMessage();
     QString message() const;
+    QString message2() const;
+    PlayerBar *playerBar() const { return m_playerBar; }
+    void togglePlayerBar();
+    // The play/pause picture and the player bar's caption follow the player.
+    void setPlaying(bool playing);
+    // Mode 0: the player's own controls replace the strip's play/pause, volume and mute.
+    void setOwnControlsShown(bool shown);
+    // The most-viewed label (top left), hidden in full screen.
+    void setMostViewedLabel(QWidget *label) { m_mostViewed = label; }
 
     // Fills the list and the pickers from the model; thumbnails come from `thumbsFolder`.
     void showChannels(const ChannelList &model, const QString &thumbsFolder);
@@ -77,6 +92,7 @@ public:
     // The control strip's volume slider (0 loudest .. 10000 silent) and mute picture.
     void setVolumePosition(int position);
     void setMuted(bool muted);
+    bool muted() const;
     void toggleFullScreen();
     bool videoFullScreen() const { return m_fullScreen; }
     // Ctrl+, and Ctrl+. step through the channels only while no system-wide
@@ -107,19 +123,45 @@ Q_SIGNALS:
     void channelNextRequested();
     void channelPreviousRequested();
     void disconnectRequested();
+    void commentRequested();
+    void seekRequested(double seconds);
+    // A left button press on the video, as fractions of its width and height.
+    void videoPressed(double x, double y);
+    // Entering or leaving full screen hides the preview picture.
+    void previewHideRequested();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     QWidget *makeAccountPage();
     QWidget *makeSupportPage();
     QWidget *makePickerPage(QComboBox *&picker);
+    void applyLayout();
+    void placeOverlays();
+    void showPanel(QLabel *panel, const QString &text, int seconds);
 
     AppState &m_state;
     QStackedWidget *m_videoArea;
     QLabel *m_message;
+    QLabel *m_message2;
+    PlayerBar *m_playerBar;
+    QLabel *m_version;
+    QPushButton *m_closeButton;
+    QPushButton *m_minimiseButton;
+    PictureButton *m_playPauseButton;
+    PictureButton *m_commentButton;
+    PictureButton *m_guideButton;
+    class QSizeGrip *m_sizeGrip;
+    QWidget *m_mostViewed = nullptr;
+    QPoint m_dragFrom;
+    bool m_dragging = false;
+    bool m_nudged = false;
+    bool m_muted = false;
+    bool m_ownControls = false;
     QTimer *m_messageTimer;
     QListWidget *m_channelList;
     QPushButton *m_sideButton;
@@ -149,9 +191,8 @@ private:
     QAction *m_watchLow;
     QAction *m_tvGuide;
     QString m_messageSource;
-    QWidget *m_strip;
     class QSlider *m_volume;
-    QPushButton *m_mute;
+    PictureButton *m_mute;
     QPushButton *m_fullScreenButton;
     class QShortcut *m_escape;
     QWidget *m_video = nullptr;

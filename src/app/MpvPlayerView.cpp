@@ -1,8 +1,10 @@
 #include "MpvPlayerView.h"
 
 #include <QMetaObject>
+#include <QMouseEvent>
 #include <QOpenGLContext>
 #include <clocale>
+#include <cstring>
 #include <mpv/client.h>
 #include <mpv/render_gl.h>
 
@@ -28,7 +30,9 @@ MpvPlayerView::MpvPlayerView(QWidget *parent) : QOpenGLWidget(parent)
     mpv_set_option_string(m_mpv, "idle", "yes");
     mpv_set_option_string(m_mpv, "keep-open", "no");
     mpv_set_option_string(m_mpv, "hwdec", "no");
-    mpv_set_option_string(m_mpv, "osc", "no");
+    // The on-screen controller is loaded hidden; mode 0 makes it appear.
+    mpv_set_option_string(m_mpv, "osc", "yes");
+    mpv_set_option_string(m_mpv, "script-opts", "osc-visibility=never");
     mpv_set_option_string(m_mpv, "input-default-bindings", "no");
     // Start drawing as soon as frames decode; the cache keeps filling behind.
     mpv_set_option_string(m_mpv, "cache", "yes");
@@ -193,8 +197,90 @@ void MpvPlayerView::setMuted(bool muted)
 
 void MpvPlayerView::setOwnControls(bool shown)
 {
-    // The on-screen controller needs mpv's input handling, which the widget does not forward.
-    Q_UNUSED(shown)
+    m_ownControls = shown;
+    setMouseTracking(shown);
+    command({"script-message", "osc-visibility", shown ? "auto" : "never", "no-osd"});
+}
+
+void MpvPlayerView::mouseMoveEvent(QMouseEvent *event)
+{
+    if (m_ownControls) {
+        const qreal ratio = devicePixelRatioF();
+        const QByteArray x = QByteArray::number(int(event->position().x() * ratio));
+        const QByteArray y = QByteArray::number(int(event->position().y() * ratio));
+        command({"mouse", x.constData(), y.constData()});
+    }
+    QOpenGLWidget::mouseMoveEvent(event);
+}
+
+void MpvPlayerView::mousePressEvent(QMouseEvent *event)
+{
+    if (m_ownControls && event->button() == Qt::LeftButton)
+        command({"keydown", "MBTN_LEFT"});
+    QOpenGLWidget::mousePressEvent(event);
+}
+
+void MpvPlayerView::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (m_ownControls && event->button() == Qt::LeftButton)
+        command({"keyup", "MBTN_LEFT"});
+    QOpenGLWidget::mouseReleaseEvent(event);
+}
+
+void MpvPlayerView::leaveEvent(QEvent *event)
+{
+    if (m_ownControls)
+        command({"mouse", "-1", "-1"});
+    QOpenGLWidget::leaveEvent(event);
+}
+
+void MpvPlayerView::seekTo(double seconds)
+{
+    const QByteArray at = QByteArray::number(seconds);
+    command({"seek", at.constData(), "absolute"});
+}
+
+void MpvPlayerView::setKeepAspect(bool keep)
+{
+    setProperty("keepaspect", keep ? "yes" : "no");
+}
+
+PlayerView::Progress MpvPlayerView::progress() const
+{
+    Progress p;
+    if (!m_mpv)
+        return p;
+    int64_t buffer = 0;
+    if (mpv_get_property(m_mpv, "cache-buffering-state", MPV_FORMAT_INT64, &buffer) >= 0)
+        p.bufferPercent = int(buffer);
+    int waiting = 0;
+    if (mpv_get_property(m_mpv, "paused-for-cache", MPV_FORMAT_FLAG, &waiting) >= 0)
+        p.buffering = waiting != 0;
+    mpv_get_property(m_mpv, "time-pos", MPV_FORMAT_DOUBLE, &p.position);
+    mpv_get_property(m_mpv, "duration", MPV_FORMAT_DOUBLE, &p.duration);
+    mpv_node state;
+    if (mpv_get_property(m_mpv, "demuxer-cache-state", MPV_FORMAT_NODE, &state) >= 0) {
+        double cacheEnd = 0;
+        bool atEnd = false;
+        if (state.format == MPV_FORMAT_NODE_MAP) {
+            for (int i = 0; i < state.u.list->num; ++i) {
+                const char *key = state.u.list->keys[i];
+                const mpv_node &value = state.u.list->values[i];
+                if (!std::strcmp(key, "cache-end") && value.format == MPV_FORMAT_DOUBLE)
+                    cacheEnd = value.u.double_;
+                else if (!std::strcmp(key, "fw-bytes") && value.format == MPV_FORMAT_INT64)
+                    p.downloadBytes = value.u.int64;
+                else if (!std::strcmp(key, "eof") && value.format == MPV_FORMAT_FLAG)
+                    atEnd = value.u.flag != 0;
+            }
+        }
+        mpv_free_node_contents(&state);
+        if (atEnd)
+            p.downloadPercent = 100;
+        else if (p.duration > 0)
+            p.downloadPercent = qBound(0, int(100 * cacheEnd / p.duration), 100);
+    }
+    return p;
 }
 
 void MpvPlayerView::seekRelative(double seconds)

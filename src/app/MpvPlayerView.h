@@ -23,10 +23,18 @@ public:
     void setMuted(bool muted) override;
     void setOwnControls(bool shown) override;
     void seekRelative(double seconds) override;
+    void seekTo(double seconds) override;
+    void setKeepAspect(bool keep) override;
+    Progress progress() const override;
 
 protected:
     void initializeGL() override;
     void paintGL() override;
+    // Mode 0's on-screen controller is driven by the mouse over the video.
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
 
 private:
     void handleEvents();
@@ -38,4 +46,5 @@ private:
     bool m_playing = false;
     bool m_frameReady = false;
     bool m_frameShown = false;
+    bool m_ownControls = false;
 };

@@ -53,7 +53,6 @@ SessionController::SessionController(Parts parts) : m(parts)
 {
     connect(&m.main, &MainWindow::closeRequested, this, &SessionController::mainWindowCloseRequested);
     connect(&m.main, &MainWindow::logoutRequested, this, &SessionController::Logout);
-    connect(&m.main, &MainWindow::disconnectRequested, this, &SessionController::Disconnect);
     OptionsPage *options = m.main.optionsPage();
     connect(options, &OptionsPage::saveSettingsClicked, this, &SessionController::SaveSettings);
     connect(options, &OptionsPage::refreshClicked, this, &SessionController::StartStuff);
@@ -434,14 +433,6 @@ void SessionController::Logout()
                                                  QDate::currentDate()),
                           m.app.dataFolder);
     mainWindowCloseRequested();
-}
-
-void SessionController::Disconnect()
-{
-    m.main.showMessage(QStringLiteral("please wait a few moments..."), 0);
-    Delay(10);
-    Delay(100);
-    m.main.showMessage(QStringLiteral("disconnected..."), 5);
 }
 
 void SessionController::mainWindowCloseRequested()

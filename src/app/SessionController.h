@@ -20,7 +20,7 @@ class WelcomeSound;
 class AdvertBrowser;
 
 // The signed-in session: the bootstrap after a sign-in (and every refresh),
-// the credit display, Save Settings, Logout, Disconnect and the main window's
+// the credit display, Save Settings, Logout and the main window's
 // close.
 class SessionController : public QObject
 {
@@ -48,7 +48,6 @@ public:
     void UpdateCredits(const QString &balance);
     void SaveSettings();
     void Logout();
-    void Disconnect();
     // "Recommend": selects the provider that suits the caller's address.
     void Recommend();
     // The bandwidth code of the "Connection Bandwidth" choice or the quality override.

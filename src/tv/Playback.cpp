@@ -3,6 +3,7 @@
 #include "protocol/SessionAnswers.h"
 
 #include <QStringList>
+#include <algorithm>
 #include <QUrl>
 
 namespace Playback {
@@ -67,8 +68,10 @@ QString providerName(const QString &cnt, const ProviderAnswer &providers)
     if (providers.providers.isEmpty())
         return {};
     QString name = providers.providers.first().name;
+    // A provider's match text is a list of address prefixes separated by ",".
     for (const ProviderAnswer::Provider &provider : providers.providers) {
-        if (!provider.prefixes.isEmpty() && cnt.contains(provider.prefixes))
+        const QStringList prefixes = provider.prefixes.split(u',', Qt::SkipEmptyParts);
+        if (std::any_of(prefixes.begin(), prefixes.end(), [&](const QString &p) { return cnt.contains(p); }))
             name = provider.name;
     }
     return name;

@@ -24,9 +24,9 @@ QString streamAddress(const QString &cnt, const QString &title, bool live, int r
 QByteArray asxPlaylist(
     const QString &title, const QString &address, const QString &homePage, const QString &copyright);
 
-// The provider named under a play ("powered by ..."): every provider whose
-// match text occurs in the address names it, so the last match wins; with no
-// match, the first provider of the table.
+// The provider named under a play ("powered by ..."): every provider with an
+// address prefix (of its ","-separated list) found in the address names it,
+// so the last match wins; with no match, the first provider of the table.
 QString providerName(const QString &cnt, const ProviderAnswer &providers);
 
 // The player bar's progress line. A stream that is read to the end first

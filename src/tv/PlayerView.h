@@ -22,6 +22,21 @@ public:
     // Mode 0 shows the engine's own on-screen controller.
     virtual void setOwnControls(bool shown) = 0;
     virtual void seekRelative(double seconds) = 0;
+    virtual void seekTo(double seconds) = 0;
+    // Keep the picture's aspect ratio, or stretch it over the whole area.
+    virtual void setKeepAspect(bool keep) = 0;
+
+    // What the progress line and the buffering warning read once a second.
+    struct Progress
+    {
+        int bufferPercent = 0;    // how full the buffer is (a live stream)
+        int downloadPercent = 0;  // how much of finite media has arrived
+        qint64 downloadBytes = 0; // bytes held ahead of the play position
+        double position = 0;      // seconds
+        double duration = 0;      // seconds; 0 when unknown (live)
+        bool buffering = false;   // playback waits for the network
+    };
+    virtual Progress progress() const = 0;
 
     std::function<void()> onFirstFrame;                 // the first picture of a play is on screen
     std::function<void(const QString &why)> onFailed;   // the stream could not be opened or broke

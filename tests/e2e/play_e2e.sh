@@ -10,14 +10,15 @@ shot=$2
 source "$(dirname "$0")/session.sh"
 
 start_demo_network
-sign_in_demo sound=0
+# Mode 2: the window's own controls (mode 0 shows the player's).
+sign_in_demo sound=0 renderingmode=2
 sleep 2.5 # past the start guard
 
 main=$(xdotool search --onlyvisible --name 'Kestrel TV by Kestrel Rezudaz ltd' | head -n1)
 [ -n "$main" ] || fail "no main window"
 eval "$(xdotool getwindowgeometry --shell "$main")"
 # The first row, then three rows down to "Kestrel News", then Enter.
-xdotool mousemove $((X + WIDTH - 80)) $((Y + 10)) click 1
+xdotool mousemove $((X + WIDTH - 80)) $((Y + 25)) click 1
 sleep 0.5
 xdotool key Down Down Down Return
 for _ in $(seq 150); do grep -q ' first-frame ' "$work/client.log" && break; sleep 0.1; done
@@ -25,6 +26,10 @@ grep -q ' command .*/demo|\*\*\*^none^Kestrel~News^512^' "$work/client.log" || f
 grep -q ' play mms://127.0.0.1:.*/live/' "$work/client.log" || fail "no play"
 grep -q ' first-frame ' "$work/client.log" || fail "no first frame"
 grep -q ' command .*/cmtcdemo|\*\*\*|Kestrel News' "$work/client.log" || fail "no comment count asked"
+# The sponsor's page stays in front for 8 s, then the video comes forward.
+for _ in $(seq 120); do grep -q ' advert video in front' "$work/client.log" && break; sleep 0.1; done
+grep -q ' advert video in front' "$work/client.log" || fail "the advertisement never made way for the video"
+grep -q ' advert http://127.0.0.1:.*/ktvads/' "$work/client.log" || fail "no advertisement before the play"
 sleep 1
 import -window root "$shot"
 # The video area (left of the channel list, above the pages) must show a picture.
@@ -38,6 +43,15 @@ grep -q ' volume 90$' "$work/client.log" || fail "keypad minus did not lower the
 xdotool key KP_Add
 for _ in $(seq 30); do grep -q ' volume 100$' "$work/client.log" && break; sleep 0.1; done
 grep -q ' volume 100$' "$work/client.log" || fail "keypad plus did not raise the volume"
+
+# The strip's mute picture (the fourth picture button, 206 pixels from the
+# right edge, 353 above the bottom with the pages shown) mutes and unmutes.
+xdotool mousemove $((X + WIDTH - 206 + 8)) $((Y + HEIGHT - 353 + 3 * 22 + 8)) click 1
+for _ in $(seq 30); do grep -q ' volume 0 muted$' "$work/client.log" && break; sleep 0.1; done
+grep -q ' volume 0 muted$' "$work/client.log" || fail "the mute button did not mute"
+xdotool click 1
+for _ in $(seq 30); do [ "$(grep -c ' volume 100$' "$work/client.log")" -ge 2 ] && break; sleep 0.1; done
+[ "$(grep -c ' volume 100$' "$work/client.log")" -ge 2 ] || fail "the mute button did not unmute"
 
 # Ctrl+, is a system-wide key: it seeks back one second.
 grep -q ' hotkeys system-wide' "$work/client.log" || fail "the system-wide keys were not registered"

@@ -3,6 +3,9 @@
 #include "account/ParentalSettingsWindow.h"
 #include "app/AppState.h"
 #include "app/ChannelSwitcher.h"
+#include "app/PlayerController.h"
+#include "app/AdvertBrowser.h"
+#include "tv/PlayerView.h"
 #include "app/Delay.h"
 #include "tv/ClockSync.h"
 #include "app/Catalogue.h"
@@ -213,7 +216,8 @@ protected:
     }
     ParentalSettingsWindow parentalSettings{parental};
     ParentalPrompt prompt{parental, parentalSettings};
-    ChannelSwitcher switcher{{state, session, channel, login, main, parental, prompt, controller}};
+    PlayerController player{{state, session, channel, login, main}};
+    ChannelSwitcher switcher{{state, session, channel, login, main, parental, prompt, controller, player}};
 };
 
 } // namespace
@@ -267,7 +271,8 @@ TEST_F(SessionTest, AWrongClockIsSetFromTheTimeServiceOrTheRefusalStays)
     FakeClock clock;
     ParentalSettingsWindow parentalSettings{parental};
     ParentalPrompt prompt{parental, parentalSettings};
-    ChannelSwitcher switcher{{state, session, channel, login, main, parental, prompt, controller, &clock}};
+    PlayerController player{{state, session, channel, login, main}};
+    ChannelSwitcher switcher{{state, session, channel, login, main, parental, prompt, controller, player, &clock}};
     server.answers[QStringLiteral("demo|")] = QStringLiteral("Your device's date and time are incorrect...");
     server.answers[QStringLiteral("tmr")] = QStringLiteral("2026,12,12,23,15,7#");
     main.channelList()->setCurrentRow(1);
@@ -283,4 +288,106 @@ TEST_F(SessionTest, AWrongClockIsSetFromTheTimeServiceOrTheRefusalStays)
     switcher.ChangeChannelClick();
     EXPECT_EQ(clock.set, QDateTime(QDate(2026, 12, 12), QTime(23, 15, 7)));
     EXPECT_EQ(messages, QStringList{ClockSync::kSynchronized});
+}
+
+namespace {
+
+// The player at its seam: remembers what it was asked to play.
+struct FakePlayer : PlayerView
+{
+    QWidget view;
+    QStringList played;
+    bool ownControls = false;
+    QWidget *widget() override { return &view; }
+    void play(const QString &address, double) override { played.append(address); }
+    void stop() override {}
+    void setPaused(bool) override {}
+    void setVolume(int) override {}
+    void setMuted(bool) override {}
+    void setOwnControls(bool shown) override { ownControls = shown; }
+    void seekRelative(double) override {}
+    void seekTo(double) override {}
+    void setKeepAspect(bool) override {}
+    Progress progress() const override { return {}; }
+};
+
+struct FakeAdvert : AdvertBrowser
+{
+    QStringList opened;
+    void open(const QString &address) override { opened.append(address); }
+    void showBlank() override { opened.append(QStringLiteral("blank")); }
+};
+
+class PlayContentTest : public SessionTest
+{
+protected:
+    void SetUp() override
+    {
+        SessionTest::SetUp();
+        controller.StartStuff();
+        server.paths.clear();
+        server.answers[QStringLiteral("cmtc")] = QStringLiteral("7");
+        session.providers = ProviderAnswer::parse(QStringLiteral("10.0.0.1_02xxAlpha|alpha|a|xxBeta|beta.example|b|"));
+    }
+    FakePlayer *fake = nullptr;
+    FakeAdvert advert;
+    PlayerController player{{state, session, channel, login, main, &advert, [this](QWidget *) {
+                                 auto made = std::make_unique<FakePlayer>();
+                                 fake = made.get();
+                                 return std::unique_ptr<PlayerView>(std::move(made));
+                             }}};
+};
+
+} // namespace
+
+TEST_F(PlayContentTest, ALiveChannelPlaysWithItsProviderAndCommentCount)
+{
+    session.advertisementFree = true;
+    player.PlayContent(QStringLiteral("mms://beta.example/live/news"), false, QStringLiteral("News"), true,
+                       QStringLiteral("SD"), false);
+    ASSERT_TRUE(fake);
+    // Mode 0 (the default) names the title; "mms" is played over HTTP.
+    EXPECT_EQ(fake->played, QStringList{"http://beta.example/live/news/News?WMBufferTime=3000?WMReconnect=-1"});
+    EXPECT_TRUE(fake->ownControls);
+    EXPECT_EQ(main.message(), QStringLiteral("watching in standard definition (please wait)"));
+    EXPECT_EQ(main.message2(), QStringLiteral("powered by Beta"));
+    EXPECT_EQ(server.codes(), QStringList{"cmtc"});
+    EXPECT_EQ(player.currentTitle(), QStringLiteral("News"));
+    EXPECT_EQ(player.firstLiveTitle(), QStringLiteral("News"));
+    EXPECT_EQ(player.contentKind(), QStringLiteral("live"));
+    EXPECT_TRUE(advert.opened.isEmpty()); // no advertisement for this account
+}
+
+TEST_F(PlayContentTest, AdvertisementsComeFirstAndARadioTitleKeepsThemInFront)
+{
+    session.advertisementFree = false;
+    server.answers[QStringLiteral("adrq")] = QStringLiteral("http://ads.example/spot.htm");
+    player.PlayContent(QStringLiteral("http://alpha/radio"), false, QStringLiteral("Radio One"), true, {}, false);
+    EXPECT_EQ(server.codes().first(), QStringLiteral("adrq"));
+    EXPECT_TRUE(server.paths.first().endsWith(QStringLiteral("adrqdemo|pw|Radio~One")));
+    EXPECT_EQ(advert.opened, QStringList{"http://ads.example/spot.htm"});
+    EXPECT_FALSE(player.advertisementRunning()); // the page stays in front
+
+    player.PlayContent(QStringLiteral("http://alpha/tv"), false, QStringLiteral("News"), true, {}, false);
+    EXPECT_TRUE(player.advertisementRunning()); // the video comes to the front later
+}
+
+TEST_F(PlayContentTest, AFailedAdvertisementRequestPlaysNothing)
+{
+    session.advertisementFree = false;
+    player.PlayContent(QStringLiteral("http://alpha/tv"), false, QStringLiteral("News"), true, {}, false);
+    EXPECT_EQ(main.message(), QStringLiteral("communication error..."));
+    EXPECT_EQ(fake, nullptr);
+}
+
+TEST_F(PlayContentTest, TheEndOfAReRunSegmentStartsTheContinuation)
+{
+    session.advertisementFree = true;
+    player.PlayContent(QStringLiteral("http://alpha/rerun/a.asf"), false, QStringLiteral("RNews"), false,
+                       QStringLiteral("SD"), true);
+    ASSERT_TRUE(fake);
+    EXPECT_EQ(fake->played, QStringList{"http://alpha/rerun/a.asf"});
+    EXPECT_EQ(player.contentKind(), QStringLiteral("rerun"));
+    fake->onEnded();
+    EXPECT_TRUE(player.continuationPending());
 }

@@ -1,0 +1,387 @@
+#include "PlayerController.h"
+
+#include "AdvertBrowser.h"
+#include "AppState.h"
+#include "AtomicFile.h"
+#include "Catalogue.h"
+#include "Delay.h"
+#include "DiagnosticLog.h"
+#include "LoginWindow.h"
+#include "MainWindow.h"
+#include "ModuleLoader.h"
+#include "OptionsPage.h"
+#include "PlayerBar.h"
+#include "SessionState.h"
+#include "protocol/CommandChannel.h"
+#include "tv/Playback.h"
+#include "tv/PlayerView.h"
+
+#include <QDesktopServices>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QUrl>
+
+namespace {
+constexpr int kFailureSeconds = 10;
+constexpr int kAdvertFailureSeconds = 5;
+constexpr int kAnnounceSeconds = 8;
+constexpr int kMaxReconnects = 5;
+constexpr int kReconnectDelayMs = 1000;
+constexpr int kBufferingWarningSeconds = 30;
+constexpr int kRerunContinuationMs = 4000;
+const QString kWebAddress = QStringLiteral("www.kestreltv.example");
+} // namespace
+
+PlayerController::PlayerController(Parts parts) : m(parts)
+{
+    m_advertTimer.setSingleShot(true);
+    connect(&m_advertTimer, &QTimer::timeout, this, &PlayerController::advertisementTimerFired);
+    m_progressTimer.setInterval(1000);
+    connect(&m_progressTimer, &QTimer::timeout, this, &PlayerController::progressTick);
+    m_bufferingTimer.setInterval(1000);
+    connect(&m_bufferingTimer, &QTimer::timeout, this, &PlayerController::bufferingTick);
+    m_bufferingTimer.start();
+    m_rerunTimer.setSingleShot(true);
+    m_rerunTimer.setInterval(kRerunContinuationMs);
+    connect(&m_rerunTimer, &QTimer::timeout, this, [this] {
+        if (continueRerun)
+            continueRerun();
+    });
+}
+
+PlayerController::~PlayerController() = default;
+
+QString PlayerController::user() const
+{
+    return m.login.userField()->text();
+}
+
+QString PlayerController::password() const
+{
+    return m.login.passwordField()->text();
+}
+
+PlayerView *PlayerController::ensurePlayer()
+{
+    if (m_player)
+        return m_player.get();
+    QString error;
+    if (m.makePlayer)
+        m_player = m.makePlayer(m.main.videoPanel());
+    else
+        m_player = createFromModule<PlayerView, QWidget *>(moduleFolder() + QStringLiteral("ktvmedia.so"),
+            "ktvCreatePlayerView", &error, m.main.videoPanel());
+    if (!m_player) {
+        DiagnosticLog::write(QStringLiteral("play"), QStringLiteral("no player: ") + error);
+        return nullptr;
+    }
+    m.main.setVideoWidget(m_player->widget());
+    m_player->setKeepAspect(m.main.optionsPage()->keepAspectRatio());
+    m_player->onFirstFrame = [this] {
+        m_frameSeen = true;
+        m_reconnects = 0;
+        DiagnosticLog::write(QStringLiteral("first-frame"),
+            QStringLiteral("%1 after %2 ms").arg(m_playing).arg(m_zap.elapsed()));
+    };
+    m_player->onFailed = [this](const QString &why) { streamBroke(why); };
+    m_player->onEnded = [this] { mediaEnded(); };
+    return m_player.get();
+}
+
+void PlayerController::PlayContent(
+    const QString &cnt, bool external, const QString &title, bool live, const QString &label, bool rerun)
+{
+    if (rerun)
+        m_contentKind = QStringLiteral("rerun");
+    if (live)
+        m_contentKind = QStringLiteral("live");
+    if (resetPageToggles)
+        resetPageToggles();
+
+    const bool ads = !m.session.advertisementFree;
+    QString advertAddress;
+    if (ads) {
+        QString adTitle = title;
+        adTitle.replace(u' ', u'~');
+        const CommandResult ad = m.channel.send(m.app.serverBaseAddress,
+            Command(QStringLiteral("adrq")).credentials(user(), password()).arg(adTitle));
+        if (!ad.ok) {
+            m.main.showMessage(QStringLiteral("communication error..."), kAdvertFailureSeconds);
+            return;
+        }
+        advertAddress = ad.answer.trimmed();
+        m_advertTimer.start(m.session.advertisementIntervalMs);
+    }
+
+    const QString provider = Playback::providerName(cnt, m.session.providers);
+
+    if (ads) {
+        Delay(100);
+        m_advertTimer.stop();
+        m.session.advertisementShown = true;
+        m.session.advertisementAddress = advertAddress;
+        if (m.advert)
+            m.advert->open(advertAddress);
+        Delay(100);
+        m.main.setAdvertisementInFront(true);
+        // A radio title keeps the advertisement page in front.
+        if (!title.startsWith(QStringLiteral("Radio")))
+            m_advertTimer.start(m.session.advertisementIntervalMs);
+    }
+
+    if (updatePresence)
+        updatePresence(Playback::watchingText(title, GetLang(QStringLiteral("Watching")),
+            GetLang(QStringLiteral("live on Kestrel TV!")), kWebAddress));
+    const QString poweredBy = GetLang(QStringLiteral("powered by")) + u' ' + provider;
+
+    if (external) {
+        // The desktop's player for ".asx" files plays it; the internal player keeps what it plays.
+        const QString file = m.app.dataFolder + QStringLiteral("external.asx");
+        const QString url = Playback::streamAddress(cnt, title, false, 0, 0);
+        const bool written = AtomicFile::write(
+            file, Playback::asxPlaylist(title, url, Playback::kHomePage, Playback::kCopyright));
+        DiagnosticLog::write(QStringLiteral("play"), QStringLiteral("external ") + url);
+        m.main.showMessage2(poweredBy, kAnnounceSeconds);
+        if (written)
+            QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+        else
+            m.main.showMessage(QStringLiteral("communication error..."), kFailureSeconds);
+        return;
+    }
+
+    if (m_busy)
+        return; // a start is under way
+    m_busy = true;
+    Disconnect();
+    m_zap.start();
+    m_playing = cnt;
+    DiagnosticLog::write(QStringLiteral("play"), cnt + QStringLiteral(" (") + title + u')');
+    if (label == u"HD")
+        m.main.showMessage(QStringLiteral("watching in high definition (please wait)"), kAnnounceSeconds);
+    else if (label == u"SD")
+        m.main.showMessage(QStringLiteral("watching in standard definition (please wait)"), kAnnounceSeconds);
+    else if (label == u"LD")
+        m.main.showMessage(QStringLiteral("watching in low definition (please wait)"), kAnnounceSeconds);
+    else if (label.isEmpty())
+        m.main.showMessage(QStringLiteral("please wait a few moments..."), kAnnounceSeconds);
+    m.main.showMessage2(poweredBy, kAnnounceSeconds);
+    Delay(10);
+
+    const int mode = m.main.optionsPage()->renderingMode();
+    PlayerView *player = ensurePlayer();
+    if (!player) {
+        m.main.showMessage(QStringLiteral("communication error..."), kFailureSeconds);
+        m_busy = false;
+        return;
+    }
+    player->setOwnControls(mode == 0);
+    if (live && m_firstLiveTitle.isEmpty())
+        m_firstLiveTitle = title;
+    m_currentTitle = title;
+    m_rerun = rerun;
+
+    const int bufferMs = Playback::GetBuffer(QString::number(m.main.optionsPage()->bufferSeconds()));
+    const QString url = Playback::streamAddress(cnt, title, live, mode, bufferMs);
+    DiagnosticLog::write(QStringLiteral("play"), url);
+    m_url = url;
+    m_live = live;
+    m_cacheSeconds = bufferMs / 1000.0;
+    m_frameSeen = false;
+    m_reconnects = 0;
+    m_paused = false;
+    m_bufferingCount = 0;
+    player->play(url, m_cacheSeconds);
+    m.main.setPlaying(true);
+
+    m_busy = false;
+    applyVolume();
+    m_progressTimer.start();
+    player->setKeepAspect(m.main.optionsPage()->keepAspectRatio());
+
+    // The comment count of the title; "-1" when it cannot be had.
+    const CommandResult comments = m.channel.send(
+        m.app.serverBaseAddress, Command(QStringLiteral("cmtc")).credentials(user(), password()).arg(title));
+    const QString count = comments.ok ? comments.answer.trimmed() : QStringLiteral("-1");
+    m.main.setNowWatching(title, count == u"-1" ? QString() : count);
+
+    if (!ads)
+        m_advertTimer.start(m.session.advertisementIntervalMs);
+}
+
+void PlayerController::advertisementTimerFired()
+{
+    m_advertTimer.stop();
+    DiagnosticLog::write(QStringLiteral("advert"), QStringLiteral("video in front"));
+    m.main.setAdvertisementInFront(false);
+    m.session.advertisementShown = false;
+    if (m.advert && !m.session.advertisementFree)
+        m.advert->showBlank();
+    m.main.setVolumePosition(m.session.volume.position());
+    applyVolume();
+}
+
+void PlayerController::Disconnect()
+{
+    m.main.showMessage(QStringLiteral("please wait a few moments..."), 0);
+    Delay(10);
+    m_progressTimer.stop();
+    m_rerunTimer.stop();
+    if (m_player)
+        m_player->stop();
+    m.main.playerBar()->setProgressText(QString());
+    m.main.playerBar()->setSeekable(false);
+    Delay(100);
+    m.main.showMessage(QStringLiteral("disconnected..."), 5);
+}
+
+void PlayerController::streamBroke(const QString &why)
+{
+    DiagnosticLog::write(QStringLiteral("play-failed"), m_playing + QStringLiteral(": ") + why);
+    // A live stream that played and broke is opened again, as its address asks
+    // ("WMReconnect=-1"); one that never played is reported.
+    if (m_live && m_frameSeen && m_reconnects < kMaxReconnects && m_player) {
+        ++m_reconnects;
+        m_frameSeen = false;
+        DiagnosticLog::write(
+            QStringLiteral("reconnect"), QStringLiteral("%1 (%2)").arg(m_url).arg(m_reconnects));
+        QTimer::singleShot(kReconnectDelayMs, this, [this, url = m_url] {
+            if (m_player && url == m_url) {
+                m_zap.start();
+                m_player->play(m_url, m_cacheSeconds);
+            }
+        });
+        return;
+    }
+    m_progressTimer.stop();
+    if (m_player)
+        m_player->stop();
+    m.main.showMessage(QStringLiteral("communication error..."), kFailureSeconds);
+}
+
+void PlayerController::mediaEnded()
+{
+    if (m_live) {
+        streamBroke(QStringLiteral("the live stream ended"));
+        return;
+    }
+    m_progressTimer.stop();
+    DiagnosticLog::write(QStringLiteral("play-ended"), m_playing);
+    // A re-run segment is followed by the next one.
+    if (m_rerun)
+        m_rerunTimer.start();
+}
+
+void PlayerController::progressTick()
+{
+    if (!m_player)
+        return;
+    const PlayerView::Progress p = m_player->progress();
+    PlayerBar *bar = m.main.playerBar();
+    const bool downloading = !m_live;
+    bar->setProgressText(
+        Playback::progressLine(downloading, downloading ? p.downloadPercent : p.bufferPercent,
+            p.downloadBytes, GetLang(QStringLiteral("completed")), GetLang(QStringLiteral("mega downloaded")),
+            GetLang(QStringLiteral("buffered"))));
+    // The position can be chosen once the whole stream has arrived.
+    bar->setSeekable(downloading && p.downloadPercent >= 100);
+    bar->setPosition(p.position, p.duration);
+}
+
+void PlayerController::bufferingTick()
+{
+    if (m_advertTimer.isActive() || m.main.optionsPage()->connectionWarningDisabled() || !m_player)
+        return;
+    if (!m_player->progress().buffering)
+        return;
+    if (++m_bufferingCount < kBufferingWarningSeconds)
+        return;
+    m_bufferingCount = 0;
+    const QString warning = QStringLiteral(
+        "Experiencing connection problems. Please try a lower definition stream (see Connection tab)");
+    DiagnosticLog::write(QStringLiteral("buffering"), warning);
+    if (showBalloon)
+        showBalloon(warning);
+}
+
+void PlayerController::applyVolume()
+{
+    m.main.setVolumePosition(m.session.volume.position());
+    m.main.setMuted(m.session.volume.muted());
+    DiagnosticLog::write(QStringLiteral("volume"),
+        QStringLiteral("%1%2")
+            .arg(m.session.volume.playerPercent())
+            .arg(m.session.volume.muted() ? QStringLiteral(" muted") : QString()));
+    if (m_player)
+        m_player->setVolume(m.session.volume.playerPercent());
+}
+
+void PlayerController::setVolumePosition(int position)
+{
+    if (position == m.session.volume.position() && !m.session.volume.muted())
+        return;
+    m.session.volume.setPosition(position);
+    applyVolume();
+}
+
+void PlayerController::VolumeUp()
+{
+    m.session.volume.VolumeUp();
+    applyVolume();
+}
+
+void PlayerController::VolumeDown()
+{
+    m.session.volume.VolumeDown();
+    applyVolume();
+}
+
+void PlayerController::KTVMute()
+{
+    m.session.volume.KTVMute();
+    applyVolume();
+}
+
+void PlayerController::togglePause()
+{
+    if (!m_player)
+        return;
+    m_paused = !m_paused;
+    m_player->setPaused(m_paused);
+    m.main.setPlaying(!m_paused);
+    DiagnosticLog::write(QStringLiteral("pause"), m_paused ? QStringLiteral("on") : QStringLiteral("off"));
+}
+
+void PlayerController::seek(double seconds)
+{
+    if (m_player)
+        m_player->seekRelative(seconds);
+    DiagnosticLog::write(QStringLiteral("seek"), QString::number(seconds));
+}
+
+void PlayerController::seekTo(double seconds)
+{
+    if (m_player)
+        m_player->seekTo(seconds);
+    DiagnosticLog::write(QStringLiteral("seek"), QStringLiteral("to ") + QString::number(seconds));
+}
+
+void PlayerController::renderingModeChanged(int mode)
+{
+    m.main.setOwnControlsShown(mode == 0);
+    if (m_player)
+        m_player->setOwnControls(mode == 0);
+}
+
+void PlayerController::keepAspectRatioChanged(bool keep)
+{
+    if (m_player)
+        m_player->setKeepAspect(keep);
+}
+
+void PlayerController::stopPlayback()
+{
+    m_progressTimer.stop();
+    m_rerunTimer.stop();
+    if (m_player)
+        m_player->stop();
+}

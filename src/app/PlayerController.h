@@ -1,0 +1,99 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+struct AppState;
+struct SessionState;
+class AdvertBrowser;
+class CommandChannel;
+class LoginWindow;
+class MainWindow;
+class PlayerView;
+
+// PlayContent and everything around one play in the main window: the
+// advertisement before it, the provider line, the player (libmpv, loaded on
+// first use), Disconnect, pause, volume and mute, seeking, the progress line,
+// the buffering warning and the re-run continuation.
+class PlayerController : public QObject {
+    Q_OBJECT
+public:
+    struct Parts {
+        AppState &app;
+        SessionState &session;
+        CommandChannel &channel;
+        LoginWindow &login;
+        MainWindow &main;
+        AdvertBrowser *advert = nullptr;
+        // Makes the player on first use; empty: libmpv from its module.
+        std::function<std::unique_ptr<PlayerView>(QWidget *parent)> makePlayer = {};
+    };
+
+    explicit PlayerController(Parts parts);
+    ~PlayerController() override;
+
+    // `external`: hand the stream to the desktop's player through "external.asx".
+    void PlayContent(
+        const QString &cnt, bool external, const QString &title, bool live, const QString &label, bool rerun);
+    void Disconnect();
+    void stopPlayback();
+    void togglePause();
+    void setVolumePosition(int position);
+    void VolumeUp();
+    void VolumeDown();
+    void KTVMute();
+    void seek(double seconds); // relative: SeekBackward/SeekForward
+    void seekTo(double seconds); // the position slider
+    // Mode 0 uses the player's own controls; modes 1 to 3 the window's.
+    void renderingModeChanged(int mode);
+    void keepAspectRatioChanged(bool keep);
+
+    PlayerView *player() const { return m_player.get(); }
+    QString contentKind() const { return m_contentKind; } // "live" or "rerun"
+    QString currentTitle() const { return m_currentTitle; }
+    QString firstLiveTitle() const { return m_firstLiveTitle; }
+    bool advertisementRunning() const { return m_advertTimer.isActive(); }
+    bool continuationPending() const { return m_rerunTimer.isActive(); }
+
+    // Hooks filled by other parts of the client.
+    std::function<void(const QString &text)> updatePresence; // what the desktop shows as watched
+    std::function<void(const QString &text)> showBalloon; // a tray notification
+    std::function<void()> resetPageToggles; // the guide and now-on pages
+    std::function<void()> continueRerun; // next re-run segment, 4 s after the end
+
+private:
+    PlayerView *ensurePlayer();
+    void applyVolume();
+    void streamBroke(const QString &why);
+    void mediaEnded();
+    void advertisementTimerFired();
+    void progressTick();
+    void bufferingTick();
+    QString user() const;
+    QString password() const;
+
+    Parts m;
+    std::unique_ptr<PlayerView> m_player;
+    QTimer m_advertTimer;
+    QTimer m_progressTimer;
+    QTimer m_bufferingTimer;
+    QTimer m_rerunTimer;
+    QElapsedTimer m_zap;
+    bool m_busy = false;
+    QString m_playing;
+    QString m_url;
+    QString m_contentKind;
+    QString m_currentTitle;
+    QString m_firstLiveTitle;
+    bool m_live = false;
+    bool m_rerun = false;
+    double m_cacheSeconds = 3;
+    bool m_frameSeen = false;
+    int m_reconnects = 0;
+    bool m_paused = false;
+    int m_bufferingCount = 0;
+};

@@ -1,0 +1,71 @@
+#include "app/AppState.h"
+#include "app/Delay.h"
+#include "app/MainWindow.h"
+#include "app/PlayerBar.h"
+
+#include <QListWidget>
+#include <QStackedWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QRect videoArea(const MainWindow &main)
+{
+    return main.findChild<QStackedWidget *>()->geometry();
+}
+
+} // namespace
+
+TEST(PlayerWindow, TheListButtonNarrowsTheWindowAndKeepsTheVideoWidth)
+{
+    AppState state;
+    MainWindow main { state };
+    main.resize(800, 644);
+    main.show();
+    EXPECT_EQ(videoArea(main), QRect(3, 15, 586, 481));
+    main.toggleSidePanel();
+    EXPECT_EQ(main.width(), 630);
+    EXPECT_EQ(videoArea(main).width(), 586);
+    EXPECT_TRUE(main.channelList()->isHidden());
+    main.toggleSidePanel();
+    EXPECT_EQ(main.width(), 800);
+
+    main.toggleBottomPanel();
+    EXPECT_EQ(main.height(), 644 - 137);
+    EXPECT_EQ(videoArea(main).height(), main.height() - 26);
+    EXPECT_EQ(main.channelList()->height(), main.height() - 26);
+}
+
+TEST(PlayerWindow, OneTimerHidesBothMessagePanels)
+{
+    AppState state;
+    MainWindow main { state };
+    main.show();
+    // 0 seconds: until the next message.
+    main.showMessage(QStringLiteral("please wait a few moments..."), 0);
+    Delay(300);
+    EXPECT_EQ(main.message(), QStringLiteral("please wait a few moments..."));
+
+    // The later call decides when both panels go.
+    main.showMessage(QStringLiteral("disconnected..."), 5);
+    main.showMessage2(QStringLiteral("powered by Alpha"), 1);
+    Delay(1300);
+    EXPECT_TRUE(main.message().isEmpty());
+    EXPECT_TRUE(main.message2().isEmpty());
+}
+
+TEST(PlayerWindow, FullScreenHidesTheChromeAndThePlayerBar)
+{
+    AppState state;
+    MainWindow main { state };
+    main.show();
+    main.togglePlayerBar();
+    EXPECT_TRUE(main.playerBar()->isVisible());
+    main.toggleFullScreen();
+    EXPECT_FALSE(main.playerBar()->isVisible());
+    EXPECT_TRUE(main.channelList()->isHidden());
+    EXPECT_EQ(videoArea(main), main.centralWidget()->rect());
+    main.toggleFullScreen();
+    EXPECT_FALSE(main.channelList()->isHidden());
+}
