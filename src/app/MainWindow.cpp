@@ -58,7 +58,6 @@ MainWindow::MainWindow(AppState &state, QWidget *parent) : QMainWindow(parent), 
     background.setColor(QPalette::Window, Qt::black);
     central->setPalette(background);
     central->setAutoFillBackground(true);
-    central->installEventFilter(this); // dragging by the background
     setCentralWidget(central);
 
     // Video area: the video panel and the advertisement panel share one place.
@@ -96,7 +95,6 @@ MainWindow::MainWindow(AppState &state, QWidget *parent) : QMainWindow(parent), 
         QFont bold = (*panel)->font();
         bold.setBold(true);
         (*panel)->setFont(bold);
-        (*panel)->installEventFilter(this);
         (*panel)->hide();
     }
     m_message->setObjectName(QStringLiteral("message"));
@@ -558,7 +556,6 @@ void MainWindow::setVideoWidget(QWidget *video)
 {
     videoPanel()->layout()->addWidget(video);
     m_video = video;
-    video->installEventFilter(this);
     video->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(video, &QWidget::customContextMenuRequested, this,
             [this, video](const QPoint &at) { m_popup->popup(video->mapToGlobal(at)); });
