@@ -650,7 +650,9 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
         } else if (keypad && key->key() == Qt::Key_Minus) {
             Q_EMIT volumeDownRequested();
         } else if (mods == Qt::AltModifier && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
-            toggleFullScreen();
+            // The desktop's player shows the picture then, not this window.
+            if (!m_options->externalPlayer())
+                toggleFullScreen();
         } else if (m_stepKeys && mods == Qt::ControlModifier && key->key() == Qt::Key_Comma) {
             Q_EMIT channelPreviousRequested();
         } else if (m_stepKeys && mods == Qt::ControlModifier && key->key() == Qt::Key_Period) {

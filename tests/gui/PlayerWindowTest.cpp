@@ -2,6 +2,10 @@
 #include "app/Delay.h"
 #include "app/MainWindow.h"
 #include "app/PlayerBar.h"
+#include "app/MainSettings.h"
+#include "app/OptionsPage.h"
+
+#include <QTest>
 
 #include <QListWidget>
 #include <QStackedWidget>
@@ -68,4 +72,20 @@ TEST(PlayerWindow, FullScreenHidesTheChromeAndThePlayerBar)
     EXPECT_EQ(videoArea(main), main.centralWidget()->rect());
     main.toggleFullScreen();
     EXPECT_FALSE(main.channelList()->isHidden());
+}
+
+TEST(PlayerWindow, AltEnterIsIgnoredWhileAnExternalPlayerPlays)
+{
+    AppState state;
+    MainWindow main{state};
+    main.show();
+    MainSettings settings;
+    settings.eplayer = true;
+    main.optionsPage()->load(settings);
+    QTest::keyClick(main.channelList(), Qt::Key_Return, Qt::AltModifier);
+    EXPECT_FALSE(main.videoFullScreen());
+    settings.eplayer = false;
+    main.optionsPage()->load(settings);
+    QTest::keyClick(main.channelList(), Qt::Key_Return, Qt::AltModifier);
+    EXPECT_TRUE(main.videoFullScreen());
 }
