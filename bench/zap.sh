@@ -20,7 +20,7 @@ sign_in_demo sound=10000
 sleep 2.5
 main=$(xdotool search --onlyvisible --name 'Kestrel TV by Kestrel Rezudaz ltd' | head -n1)
 eval "$(xdotool getwindowgeometry --shell "$main")"
-xdotool mousemove $((X + WIDTH - 80)) $((Y + 10)) click 1
+xdotool mousemove $((X + WIDTH - 80)) $((Y + 25)) click 1
 sleep 0.5
 
 client_ms=()
@@ -28,7 +28,7 @@ for i in $(seq "$runs"); do
     # Alternate between two channels so every run is a real switch.
     # One click starts a channel: rows 3 and 4 are Kestrel News and Kids.
     row=$(( i % 2 ? 3 : 4 ))
-    xdotool mousemove $((X + WIDTH - 80)) $((Y + 10 + 18 * row)) click 1
+    xdotool mousemove $((X + WIDTH - 80)) $((Y + 25 + 18 * row)) click 1
     for _ in $(seq 100); do [ "$(grep -c ' first-frame ' "$work/client.log")" -ge "$i" ] && break; sleep 0.1; done
     # From the request to the first frame: the request's log line to the frame's.
     ms=$(python3 - "$work/client.log" "$i" <<'PY'

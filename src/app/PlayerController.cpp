@@ -116,13 +116,13 @@ void PlayerController::PlayContent(
     const QString provider = Playback::providerName(cnt, m.session.providers);
 
     if (ads) {
-        Delay(100);
+        // (No pause before and after opening the page: the browser loads it
+        // on its own, and every pause here would delay the picture.)
         m_advertTimer.stop();
         m.session.advertisementShown = true;
         m.session.advertisementAddress = advertAddress;
         if (m.advert)
             m.advert->open(advertAddress);
-        Delay(100);
         m.main.setAdvertisementInFront(true);
         // A radio title keeps the advertisement page in front.
         if (!title.startsWith(QStringLiteral("Radio")))
@@ -230,7 +230,7 @@ void PlayerController::Disconnect()
         m_player->stop();
     m.main.playerBar()->setProgressText(QString());
     m.main.playerBar()->setSeekable(false);
-    Delay(100);
+    // libmpv needs no pause to let go of a stream before the next one.
     m.main.showMessage(QStringLiteral("disconnected..."), 5);
 }
 
