@@ -14,6 +14,8 @@
 #include "LoginWindow.h"
 #include "MainSettings.h"
 #include "MainWindow.h"
+#include "recording/RecordingController.h"
+#include "recording/RecordingPage.h"
 #include "LazyWelcomeSound.h"
 #include "NetworkSelector.h"
 #include "OptionsPage.h"
@@ -114,6 +116,17 @@ void KestrelApp::start()
     });
     // Disconnect stops the stream; the session itself stays.
     connect(m_main.get(), &MainWindow::disconnectRequested, m_switcher.get(), &ChannelSwitcher::stopPlayback);
+
+    m_recording = std::make_unique<RecordingController>(RecordingController::Parts{
+        m_state, m_session, m_channel, *m_login, *m_main, m_parental, *m_parentalPrompt, *m_sessionController,
+        *m_switcher, *m_main->recordingPage(), *m_main->rerunPage()});
+    // Logout and close finalise a running recording before the session ends.
+    connect(m_sessionController.get(), &SessionController::sessionEnded, m_recording.get(),
+            [this] { m_recording->stopForSessionEnd(m_session.logout); });
+    connect(m_sessionController.get(), &SessionController::sessionStarted, m_recording.get(), [this] {
+        m_main->recordingPage()->setPicVisible(!networkDisplayName().contains(QStringLiteral("zelcom"),
+                                                                              Qt::CaseInsensitive));
+    });
 
     connect(m_login.get(), &LoginWindow::firstShown, this, &KestrelApp::firstPaint);
     connect(m_login.get(), &LoginWindow::logonClicked, this, &KestrelApp::logon);

@@ -25,6 +25,7 @@ class LazyWelcomeSound;
 class NetworkSelector;
 class ParentalPrompt;
 class ParentalSettingsWindow;
+class RecordingController;
 class SessionController;
 class StatusWindow;
 class LazyAdvertBrowser;
@@ -90,6 +91,7 @@ private:
     std::unique_ptr<LazyAdvertBrowser> m_advert;
     std::unique_ptr<SessionController> m_sessionController;
     std::unique_ptr<ChannelSwitcher> m_switcher;
+    std::unique_ptr<RecordingController> m_recording;
     TimedatedClock m_clock;
     std::unique_ptr<GlobalHotKeys> m_hotKeys;
 };

@@ -14,6 +14,8 @@ class QPushButton;
 class QStackedWidget;
 class QTabWidget;
 class QTimer;
+class RecordingPage;
+class RerunPage;
 
 // The main window: the video area with its message line, the channel list on
 // the right, and the pages below. It is created at start, hidden, and shown
@@ -30,6 +32,8 @@ public:
     QListWidget *channelList() const { return m_channelList; }
     QComboBox *recordingPicker() const { return m_recordingPicker; }
     QComboBox *rerunPicker() const { return m_rerunPicker; }
+    RecordingPage *recordingPage() const { return m_recordingPage; }
+    RerunPage *rerunPage() const { return m_rerunPage; }
     QMenu *popupMenu() const { return m_popup; }
 
     void setPageVisible(Page page, bool visible);
@@ -115,7 +119,6 @@ protected:
 private:
     QWidget *makeAccountPage();
     QWidget *makeSupportPage();
-    QWidget *makePickerPage(QComboBox *&picker);
 
     AppState &m_state;
     QStackedWidget *m_videoArea;
@@ -131,6 +134,8 @@ private:
     OptionsPage *m_options;
     QComboBox *m_recordingPicker = nullptr;
     QComboBox *m_rerunPicker = nullptr;
+    RecordingPage *m_recordingPage = nullptr;
+    RerunPage *m_rerunPage = nullptr;
     QLabel *m_credits;
     QLabel *m_userLabel;
     QLabel *m_networkLabel;

@@ -23,6 +23,7 @@ public:
     void setMuted(bool muted) override;
     void setOwnControls(bool shown) override;
     void seekRelative(double seconds) override;
+    bool snapshot(const QString &path) override;
 
 protected:
     void initializeGL() override;

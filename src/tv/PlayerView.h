@@ -22,6 +22,13 @@ public:
     // Mode 0 shows the engine's own on-screen controller.
     virtual void setOwnControls(bool shown) = 0;
     virtual void seekRelative(double seconds) = 0;
+    // Saves the picture on screen to `path` (JPEG for a ".jpg" name); false
+    // when nothing plays or the file cannot be written.
+    virtual bool snapshot(const QString &path)
+    {
+        Q_UNUSED(path);
+        return false;
+    }
 
     std::function<void()> onFirstFrame;                 // the first picture of a play is on screen
     std::function<void(const QString &why)> onFailed;   // the stream could not be opened or broke
