@@ -15,6 +15,8 @@
 #include "LoginWindow.h"
 #include "MainSettings.h"
 #include "MainWindow.h"
+#include "recording/RecordingController.h"
+#include "recording/RecordingPage.h"
 #include "LazyWelcomeSound.h"
 #include "NetworkSelector.h"
 #include "OptionsPage.h"
@@ -125,6 +127,18 @@ void KestrelApp::start()
     });
     // Disconnect stops the stream; the session itself stays.
     connect(m_main.get(), &MainWindow::disconnectRequested, player, &PlayerController::Disconnect);
+
+    m_recording = std::make_unique<RecordingController>(RecordingController::Parts{
+        m_state, m_session, m_channel, *m_login, *m_main, m_parental, *m_parentalPrompt, *m_sessionController,
+        *m_switcher, *m_player, *m_main->recordingPage(), *m_main->rerunPage()});
+    m_player->continueRerun = [this] { m_recording->continueRerun(); };
+    // Logout and close finalise a running recording before the session ends.
+    connect(m_sessionController.get(), &SessionController::sessionEnded, m_recording.get(),
+            [this] { m_recording->stopForSessionEnd(m_session.logout); });
+    connect(m_sessionController.get(), &SessionController::sessionStarted, m_recording.get(), [this] {
+        m_main->recordingPage()->setPicVisible(!networkDisplayName().contains(QStringLiteral("zelcom"),
+                                                                              Qt::CaseInsensitive));
+    });
 
     connect(m_login.get(), &LoginWindow::firstShown, this, &KestrelApp::firstPaint);
     connect(m_login.get(), &LoginWindow::logonClicked, this, &KestrelApp::logon);

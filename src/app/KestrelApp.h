@@ -26,6 +26,7 @@ class LazyWelcomeSound;
 class NetworkSelector;
 class ParentalPrompt;
 class ParentalSettingsWindow;
+class RecordingController;
 class SessionController;
 class StatusWindow;
 class LazyAdvertBrowser;
@@ -92,6 +93,7 @@ private:
     std::unique_ptr<SessionController> m_sessionController;
     std::unique_ptr<PlayerController> m_player;
     std::unique_ptr<ChannelSwitcher> m_switcher;
+    std::unique_ptr<RecordingController> m_recording;
     TimedatedClock m_clock;
     std::unique_ptr<GlobalHotKeys> m_hotKeys;
 };

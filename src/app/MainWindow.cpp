@@ -6,6 +6,8 @@
 #include "PictureButton.h"
 #include "PlayerBar.h"
 #include "tv/PlayerLayout.h"
+#include "recording/RecordingPage.h"
+#include "recording/RerunPage.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -210,8 +212,14 @@ MainWindow::MainWindow(AppState &state, QWidget *parent) : QMainWindow(parent), 
         QWidget *widget = nullptr;
         switch (page) {
         case Account: widget = makeAccountPage(); break;
-        case Recording: widget = makePickerPage(m_recordingPicker); break;
-        case Rerun: widget = makePickerPage(m_rerunPicker); break;
+        case Recording:
+            widget = m_recordingPage = new RecordingPage;
+            m_recordingPicker = m_recordingPage->picker();
+            break;
+        case Rerun:
+            widget = m_rerunPage = new RerunPage;
+            m_rerunPicker = m_rerunPage->picker();
+            break;
         case Options: widget = m_options; break;
         case Support: widget = makeSupportPage(); break;
         default: widget = new QWidget; break;
@@ -337,16 +345,6 @@ QWidget *MainWindow::makeSupportPage()
     form->addRow(m_forumCaption, m_forum);
     form->addRow(m_support);
     form->addRow(m_creditLine);
-    return page;
-}
-
-QWidget *MainWindow::makePickerPage(QComboBox *&picker)
-{
-    auto *page = new QWidget;
-    picker = new QComboBox;
-    picker->setMinimumWidth(220);
-    auto *form = new QFormLayout(page);
-    form->addRow(new QLabel(QStringLiteral("Select Channel")), picker);
     return page;
 }
 
@@ -762,6 +760,8 @@ void MainWindow::ChangeLanguage()
     if (!m_messageSource.isEmpty())
         m_message->setText(GetLang(m_messageSource));
     m_options->ChangeLanguage();
+    m_recordingPage->ChangeLanguage();
+    m_rerunPage->ChangeLanguage();
     m_watchHigh->setText(GetLang(QStringLiteral("Watch in High Definition")));
     m_watchStandard->setText(GetLang(QStringLiteral("Watch in Standard Definition")));
     m_watchLow->setText(GetLang(QStringLiteral("Watch in Low Definiction")));

@@ -16,6 +16,8 @@ class QPushButton;
 class QStackedWidget;
 class QTabWidget;
 class QTimer;
+class RecordingPage;
+class RerunPage;
 
 // The main window: the video area with its message line, the channel list on
 // the right, and the pages below. It is created at start, hidden, and shown
@@ -32,6 +34,8 @@ public:
     QListWidget *channelList() const { return m_channelList; }
     QComboBox *recordingPicker() const { return m_recordingPicker; }
     QComboBox *rerunPicker() const { return m_rerunPicker; }
+    RecordingPage *recordingPage() const { return m_recordingPage; }
+    RerunPage *rerunPage() const { return m_rerunPage; }
     QMenu *popupMenu() const { return m_popup; }
 
     void setPageVisible(Page page, bool visible);
@@ -139,7 +143,6 @@ protected:
 private:
     QWidget *makeAccountPage();
     QWidget *makeSupportPage();
-    QWidget *makePickerPage(QComboBox *&picker);
     void applyLayout();
     void placeOverlays();
     void showPanel(QLabel *panel, const QString &text, int seconds);
@@ -173,6 +176,8 @@ private:
     OptionsPage *m_options;
     QComboBox *m_recordingPicker = nullptr;
     QComboBox *m_rerunPicker = nullptr;
+    RecordingPage *m_recordingPage = nullptr;
+    RerunPage *m_rerunPage = nullptr;
     QLabel *m_credits;
     QLabel *m_userLabel;
     QLabel *m_networkLabel;

@@ -1,5 +1,7 @@
 #include "MpvPlayerView.h"
 
+#include <QFile>
+
 #include <QMetaObject>
 #include <QMouseEvent>
 #include <QOpenGLContext>
@@ -178,6 +180,17 @@ void MpvPlayerView::stop()
     m_playing = false;
     command({"stop"});
     update();
+}
+
+bool MpvPlayerView::snapshot(const QString &path)
+{
+    if (!m_mpv || !m_playing)
+        return false;
+    // The frame as decoded, without subtitles or the on-screen display; the
+    // file's extension picks the format. Run synchronously to learn the result.
+    const QByteArray file = QFile::encodeName(path);
+    const char *args[] = {"screenshot-to-file", file.constData(), "video", nullptr};
+    return mpv_command(m_mpv, args) >= 0 && QFile::exists(path);
 }
 
 void MpvPlayerView::setPaused(bool paused)

@@ -26,6 +26,7 @@ public:
     void seekTo(double seconds) override;
     void setKeepAspect(bool keep) override;
     Progress progress() const override;
+    bool snapshot(const QString &path) override;
 
 protected:
     void initializeGL() override;

@@ -37,6 +37,13 @@ public:
         bool buffering = false;   // playback waits for the network
     };
     virtual Progress progress() const = 0;
+    // Saves the picture on screen to `path` (JPEG for a ".jpg" name); false
+    // when nothing plays or the file cannot be written.
+    virtual bool snapshot(const QString &path)
+    {
+        Q_UNUSED(path);
+        return false;
+    }
 
     std::function<void()> onFirstFrame;                 // the first picture of a play is on screen
     std::function<void(const QString &why)> onFailed;   // the stream could not be opened or broke

@@ -1,0 +1,117 @@
+#pragma once
+
+#include "RecordingGuard.h"
+#include "Scheduler.h"
+
+#include <QObject>
+#include <QTimer>
+#include <atomic>
+#include <functional>
+#include <memory>
+
+struct AppState;
+struct SessionState;
+class ChannelSwitcher;
+class PlayerController;
+class CommandChannel;
+class LoginWindow;
+class MainWindow;
+class ParentalControl;
+class ParentalPrompt;
+class RecordingPage;
+class RerunPage;
+class SchedulerDialog;
+class SessionController;
+class StreamWriter;
+
+// Live and re-run recording, snapshots and the recording scheduler: the
+// behaviour behind the Recording and Re-Run pages and the scheduler dialog.
+// One recording, live or re-run, exists at a time; it owns one stream writer,
+// and releasing the writer finalises the file.
+class RecordingController : public QObject
+{
+    Q_OBJECT
+public:
+    struct Parts
+    {
+        AppState &app;
+        SessionState &session;
+        CommandChannel &channel;
+        LoginWindow &login;
+        MainWindow &main;
+        ParentalControl &parental;
+        ParentalPrompt &prompt;
+        SessionController &sessionController;
+        ChannelSwitcher &switcher;
+        PlayerController &player;
+        RecordingPage &page;
+        RerunPage &rerun;
+    };
+
+    explicit RecordingController(Parts parts);
+    ~RecordingController() override;
+
+    // Recording page.
+    void Start();
+    void Stop();
+    void takeSnapshot();
+    // Re-Run page.
+    void View();
+    // After a re-run segment ends: the next part (or hour, or weekday), then View.
+    void continueRerun();
+    void RecStart();
+    void RecStop();
+    // The session ends (logout or close): a running recording is stopped and its file finalised.
+    void stopForSessionEnd(bool logout);
+
+    bool recording() const { return m_recording; }
+    QString lastOutputPath() const { return m_lastOutput; }
+    Scheduler &scheduler() { return m_scheduler; }
+    // The minute check of the scheduler (run by its timer; public for the remote and tests).
+    void schedulerCheck();
+
+    // Hooks filled at wiring time.
+    std::function<std::unique_ptr<StreamWriter>()> makeWriter; // default: the "ktvrec.so" module
+    std::function<QString()> goLiveAddress;                    // what "Watch" on the Go Live page remembered
+    // A scheduled recording with "Shutdown after recording complete" has ended.
+    std::function<void()> shutdownRequested;
+
+private:
+    void recordFrom(const QString &address, const QString &file, const QString &statusText, bool rerunPage);
+    bool releaseWriter();
+    void showRefusal(const QString &answer, bool rerun, bool recordingAttempt);
+    void tick();
+    void writerSample();
+    void durationEnded();
+    void diskFull();
+    QString folder() const;
+    bool folderValid() const;
+    void setBothStatus(const QString &recordingStatus, const QString &rerunStatus);
+    // Re-Run page.
+    void rerunChannelChanged();
+    void rerunSlotChanged();
+    QString rerunCode() const;
+    bool rerunChecks();
+    QString sendRerun(const QString &code);
+    // Scheduler.
+    void refreshSchedulerList();
+    void addEntry();
+    void editEntry();
+    void removeEntry();
+    void entryAccepted(const class SchedulerEntry &entry, bool editing);
+
+    Parts m;
+    std::unique_ptr<StreamWriter> m_writer;
+    bool m_recording = false;
+    QString m_lastOutput;
+    QString m_recordingFile;
+    RecordingGuard m_guard;
+    QTimer m_tick;
+    int m_ticks = 0;
+    std::atomic<bool> m_samplePending{false};
+    Scheduler m_scheduler;
+    QTimer m_schedulerTimer;
+    QTimer m_durationTimer;
+    bool m_shutdownMark = false;
+    std::unique_ptr<SchedulerDialog> m_dialog;
+};

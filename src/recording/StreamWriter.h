@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+// The network stream writer: copies a Windows Media stream (an mms://,
+// mmsh://, http:// address or a file) into an ASF file without decoding it.
+// The operations run in this order: Init, Configure, WritetoNet; destroying
+// the writer closes everything and finalises the file. Result codes are 0 for
+// success; a failure also appears as one line through onLog.
+class StreamWriter
+{
+public:
+    virtual ~StreamWriter() = default;
+
+    virtual int32_t Init() = 0;
+    // Opens `outputFile`, opens the source at `address` (blocking until the
+    // source answers or its time-out ends) and takes over its header.
+    virtual int32_t Configure(const QString &address, const QString &outputFile) = 0;
+    // Starts copying packets on a thread of the writer.
+    virtual int32_t WritetoNet() = 0;
+    // Stops reading and finalises the file; safe to call again and in any state.
+    virtual int32_t CloseAll() = 0;
+    // Data packets written so far.
+    virtual uint64_t samples() const = 0;
+
+    // Called on the writer's thread: keep them short and hand over to the GUI thread.
+    std::function<void(const QString &line)> onLog; // one line of the writer log
+    std::function<void()> onSample;                 // a packet was written
+    std::function<void()> onDiskFull;               // writing stopped: the disk is full
+};

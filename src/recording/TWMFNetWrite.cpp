@@ -1,0 +1,236 @@
+#include "TWMFNetWrite.h"
+
+extern "C" {
+#include <libavformat/avio.h>
+#include <libavutil/dict.h>
+#include <libavutil/error.h>
+}
+
+#include <QFile>
+
+#include <vector>
+
+namespace {
+
+constexpr int32_t kUnexpected = int32_t(0x8000FFFF);
+constexpr int32_t kOutOfMemory = int32_t(0x8007000E);
+
+// A system error as a result code (facility "win32", as the logs have always shown them).
+int32_t fromErrno(int error)
+{
+    return int32_t(0x80070000u | (uint32_t(error) & 0xFFFF));
+}
+
+QString hex(int32_t code)
+{
+    return QString::number(uint32_t(code), 16).toUpper();
+}
+
+// A plain HTTP download names the client; a server would answer a Windows
+// Media player's name with MMSH framing (the mmsh transport sends that name itself).
+const char *const kUserAgent = "KTVWD";
+
+} // namespace
+
+TWMFNetWrite::TWMFNetWrite(QString journalPath, int timeoutMs) : m_journal(std::move(journalPath)), m_timeoutMs(timeoutMs)
+{
+}
+
+TWMFNetWrite::~TWMFNetWrite()
+{
+    CloseAll();
+}
+
+QString TWMFNetWrite::transportAddress(const QString &address)
+{
+    if (address.startsWith(QLatin1String("mms://"), Qt::CaseInsensitive))
+        return QStringLiteral("mmsh://") + address.mid(6);
+    return address;
+}
+
+void TWMFNetWrite::log(const QString &line)
+{
+    if (onLog)
+        onLog(line);
+}
+
+int TWMFNetWrite::interrupted(void *self)
+{
+    return static_cast<TWMFNetWrite *>(self)->m_stop.load() ? 1 : 0;
+}
+
+int32_t TWMFNetWrite::Init()
+{
+    m_file = std::make_unique<AsfRecordingFile>(m_journal);
+    m_initialised = true;
+    return 0;
+}
+
+bool TWMFNetWrite::readFully(uint8_t *out, int length, int *code)
+{
+    int got = 0;
+    while (got < length) {
+        const int n = avio_read(m_reader, out + got, length - got);
+        if (n <= 0) {
+            *code = n == 0 ? AVERROR_EOF : n;
+            return false;
+        }
+        got += n;
+    }
+    return true;
+}
+
+int32_t TWMFNetWrite::Configure(const QString &address, const QString &outputFile)
+{
+    if (!m_initialised || m_reader)
+        return kUnexpected;
+    m_hrAsync = 0;
+
+    // The file is opened now; a failure shows when writing begins.
+    int error = 0;
+    if (!m_file->open(outputFile, &error))
+        m_fileError = error;
+
+    AVDictionary *options = nullptr;
+    av_dict_set_int(&options, "rw_timeout", int64_t(m_timeoutMs) * 1000, 0);
+    av_dict_set_int(&options, "timeout", int64_t(m_timeoutMs) * 1000, 0);
+    av_dict_set(&options, "user_agent", kUserAgent, 0);
+    const AVIOInterruptCB interrupt{&TWMFNetWrite::interrupted, this};
+    const QByteArray url = QFile::encodeName(transportAddress(address));
+    m_network = address.contains(QLatin1String("://")) && !address.startsWith(QLatin1String("file:"));
+    const int opened = avio_open2(&m_reader, url.constData(), AVIO_FLAG_READ, &interrupt, &options);
+    av_dict_free(&options);
+    if (opened < 0) {
+        m_reader = nullptr;
+        log(QStringLiteral("Could not open file"));
+        return opened;
+    }
+
+    // The source is open once its header has arrived.
+    std::vector<uint8_t> bytes(30);
+    int code = 0;
+    size_t length = 0;
+    if (readFully(bytes.data(), 30, &code)) {
+        length = AsfHeader::headerLength(bytes.data());
+        if (length == 0)
+            code = AVERROR_INVALIDDATA;
+    }
+    if (length > 0) {
+        bytes.resize(length);
+        readFully(bytes.data() + 30, int(length - 30), &code);
+    }
+    m_hrAsync = code;
+    if (m_hrAsync < 0) {
+        log(QStringLiteral("Open failed (hr=$%1)").arg(hex(m_hrAsync)));
+        return m_hrAsync;
+    }
+
+    QString why;
+    m_header = AsfHeader::parse(bytes, &why);
+    if (!m_header) {
+        log(QStringLiteral("Could not Query for IWMProfile"));
+        return AVERROR_INVALIDDATA;
+    }
+    if (m_header->streamNumbers().empty()) {
+        log(QStringLiteral("GetStreamCount on IWMProfile failed (hr=$%1)").arg(hex(AVERROR_INVALIDDATA)));
+        return AVERROR_INVALIDDATA;
+    }
+    // The header's attribute and script objects go to the file unchanged with
+    // the rest of the header, so there is nothing to copy one by one here.
+    return 0;
+}
+
+int32_t TWMFNetWrite::WritetoNet()
+{
+    if (!m_initialised || m_thread.joinable())
+        return kUnexpected;
+    int code = m_fileError;
+    if (!m_header || !m_file->isOpen() || !m_file->begin(*m_header, &code)) {
+        const int32_t hr = code ? fromErrno(code) : kUnexpected;
+        log(QStringLiteral("BeginWriting on IWMWriter failed (hr=$%1)").arg(hex(hr)));
+        return hr;
+    }
+    try {
+        m_thread = std::thread([this] { pump(); });
+    } catch (const std::system_error &e) {
+        const int32_t hr = fromErrno(e.code().value());
+        log(QStringLiteral("Could not start IWMReader (hr=$%1)").arg(hex(hr)));
+        return hr;
+    }
+    return 0;
+}
+
+void TWMFNetWrite::pump()
+{
+    const size_t size = m_header->packetSize();
+    // A file source announces its packets; an index may follow them.
+    const uint64_t limit = m_header->broadcast() ? 0 : m_header->declaredPackets();
+    std::vector<uint8_t> packet(size);
+    while (!m_stop.load()) {
+        if (limit && m_samples.load() >= limit) {
+            m_eof = true;
+            log(QStringLiteral("EndOfStream detected in reader"));
+            return;
+        }
+        int code = 0;
+        if (!readFully(packet.data(), int(size), &code)) {
+            if (m_stop.load())
+                return;
+            m_eof = true;
+            if (code == AVERROR_EOF)
+                log(QStringLiteral("EndOfStream detected in reader"));
+            else
+                log(QStringLiteral("Reader stopped (hr=$%1)").arg(hex(code)));
+            return;
+        }
+        switch (m_file->append(packet.data(), size)) {
+        case AsfRecordingFile::Result::Written:
+            break;
+        case AsfRecordingFile::Result::DiskFull:
+            log(QStringLiteral("Could not write to the file: the disk is full (hr=$%1)")
+                    .arg(hex(fromErrno(m_file->lastError()))));
+            if (onDiskFull)
+                onDiskFull();
+            return;
+        case AsfRecordingFile::Result::Failed:
+            log(QStringLiteral("Could not write to the file (hr=$%1)").arg(hex(fromErrno(m_file->lastError()))));
+            return;
+        }
+        m_samples.fetch_add(1);
+        if (onSample)
+            onSample();
+    }
+}
+
+int32_t TWMFNetWrite::CloseAll()
+{
+    if (!m_reader && !m_thread.joinable() && !(m_file && m_file->isOpen()))
+        return kUnexpected; // nothing was opened: the reader cannot be stopped
+    m_stop = true;
+    if (m_thread.joinable())
+        m_thread.join();
+    int32_t result = 0;
+    if (m_file && m_file->isOpen()) {
+        int code = 0;
+        if (!m_file->finish(&code)) {
+            result = fromErrno(code);
+            log(QStringLiteral("Could not EndWriting on IWMWriter (hr=$%1)").arg(hex(result)));
+        }
+    }
+    if (m_reader) {
+        // A network transport closed after an interrupted read reports the
+        // interrupted read again; only a file source's close result means anything.
+        const bool network = m_network;
+        const int closed = avio_closep(&m_reader);
+        if (closed < 0 && result == 0 && !network) {
+            result = closed;
+            log(QStringLiteral("Could not close the file (hr=$%1)").arg(hex(closed)));
+        }
+    }
+    return result;
+}
+
+extern "C" Q_DECL_EXPORT StreamWriter *ktvCreateStreamWriter(const QString *journalPath)
+{
+    return new TWMFNetWrite(journalPath ? *journalPath : QString());
+}

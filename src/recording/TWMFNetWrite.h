@@ -1,0 +1,55 @@
+#pragma once
+
+#include "AsfHeader.h"
+#include "AsfRecordingFile.h"
+#include "StreamWriter.h"
+
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <thread>
+
+struct AVIOContext;
+
+// The stream writer on libavformat's transports (mmsh, http, file): it reads
+// the source's ASF header and fixed-size data packets and writes them to the
+// file unchanged, so every stream, attribute and script command of the source
+// reaches the file byte for byte. Reading is not paced: packets are written
+// as fast as the source sends them.
+class TWMFNetWrite final : public StreamWriter
+{
+public:
+    // `journalPath` lists files being written (see AsfRecordingFile); `timeoutMs`
+    // bounds every network read.
+    explicit TWMFNetWrite(QString journalPath, int timeoutMs = 15000);
+    ~TWMFNetWrite() override;
+
+    int32_t Init() override;
+    int32_t Configure(const QString &address, const QString &outputFile) override;
+    int32_t WritetoNet() override;
+    int32_t CloseAll() override;
+    uint64_t samples() const override { return m_samples.load(); }
+
+    // The address libavformat opens: "mms://" becomes "mmsh://".
+    static QString transportAddress(const QString &address);
+
+private:
+    void pump();
+    bool readFully(uint8_t *out, int length, int *code);
+    void log(const QString &line);
+    static int interrupted(void *self);
+
+    QString m_journal;
+    int m_timeoutMs;
+    bool m_initialised = false;
+    int32_t m_hrAsync = 0;
+    AVIOContext *m_reader = nullptr;
+    std::unique_ptr<AsfRecordingFile> m_file;
+    int m_fileError = 0;
+    bool m_network = false;
+    std::optional<AsfHeader> m_header;
+    std::thread m_thread;
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_eof{false};
+    std::atomic<uint64_t> m_samples{0};
+};

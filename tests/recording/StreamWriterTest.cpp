@@ -1,0 +1,272 @@
+// The stream writer on libavformat against real files made by ffmpeg and
+// read back by ffprobe: packets copied unchanged, the header kept, a killed
+// recording repaired, a full disk, a source that cannot be opened.
+#include "recording/AsfHeader.h"
+#include "recording/AsfRecordingFile.h"
+#include "recording/TWMFNetWrite.h"
+#include "support/TempDir.h"
+
+#include <QFile>
+#include <QProcess>
+
+#include <csignal>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+QString run(const QString &program, const QStringList &arguments, int *exitCode = nullptr)
+{
+    QProcess p;
+    p.start(program, arguments);
+    p.waitForFinished(60000);
+    if (exitCode)
+        *exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+double probeDuration(const QString &file)
+{
+    return run(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                                            QStringLiteral("format=duration"), QStringLiteral("-of"),
+                                            QStringLiteral("csv=p=0"), file})
+        .toDouble();
+}
+
+bool decodes(const QString &file)
+{
+    int code = 0;
+    run(QStringLiteral("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-xerror"),
+                                   QStringLiteral("-i"), file, QStringLiteral("-f"), QStringLiteral("null"),
+                                   QStringLiteral("-")},
+        &code);
+    return code == 0;
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+
+// A Script Command Object with one command ("URL", "http://x/") at 1000 ms.
+QByteArray scriptCommandObject()
+{
+    QByteArray body;
+    auto u16 = [&body](int v) { body.append(char(v & 0xFF)).append(char((v >> 8) & 0xFF)); };
+    auto utf16 = [&](const char *s) {
+        for (; *s; ++s)
+            u16(*s);
+        u16(0);
+    };
+    body.append(QByteArray(16, '\0')); // reserved
+    u16(1);                            // commands
+    u16(1);                            // command types
+    u16(4);
+    utf16("URL");
+    body.append(QByteArray::fromHex("e8030000")); // 1000 ms
+    u16(0);                                       // type index
+    u16(10);
+    utf16("http://x/");
+    const QByteArray guid = QByteArray::fromHex("301afb1e620bd011a39b00a0c90348f6");
+    QByteArray object = guid;
+    const quint64 size = 24 + body.size();
+    for (int i = 0; i < 8; ++i)
+        object.append(char((size >> (8 * i)) & 0xFF));
+    return object + body;
+}
+
+// A short clip as the streaming servers send them (WMV2 and WMA2 in ASF,
+// fixed-size packets), with a "Title" and a script command in its header.
+QString makeClip(const TempDir &dir, double seconds)
+{
+    const QString plain = dir.file(QStringLiteral("plain.asf"));
+    int code = 0;
+    run(QStringLiteral("ffmpeg"),
+        {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
+         QStringLiteral("lavfi"), QStringLiteral("-i"),
+         QStringLiteral("testsrc=size=160x120:rate=25:duration=%1").arg(seconds), QStringLiteral("-f"),
+         QStringLiteral("lavfi"), QStringLiteral("-i"),
+         QStringLiteral("sine=frequency=440:sample_rate=16000:duration=%1").arg(seconds), QStringLiteral("-c:v"),
+         QStringLiteral("wmv2"), QStringLiteral("-b:v"), QStringLiteral("300k"), QStringLiteral("-c:a"),
+         QStringLiteral("wmav2"), QStringLiteral("-b:a"), QStringLiteral("32k"), QStringLiteral("-metadata"),
+         QStringLiteral("title=Evening News"), QStringLiteral("-packet_size"), QStringLiteral("3200"), plain},
+        &code);
+    EXPECT_EQ(code, 0) << "ffmpeg could not make the clip";
+    // Insert the script command into the Header Object.
+    QByteArray bytes = readAll(plain);
+    const QByteArray script = scriptCommandObject();
+    quint64 headerSize = 0;
+    for (int i = 7; i >= 0; --i)
+        headerSize = headerSize << 8 | quint8(bytes[16 + i]);
+    quint32 objects = quint8(bytes[24]) | quint8(bytes[25]) << 8;
+    bytes.insert(qsizetype(headerSize), script);
+    headerSize += script.size();
+    objects += 1;
+    for (int i = 0; i < 8; ++i)
+        bytes[16 + i] = char((headerSize >> (8 * i)) & 0xFF);
+    bytes[24] = char(objects & 0xFF);
+    bytes[25] = char(objects >> 8);
+    dir.write(QStringLiteral("clip.asf"), bytes);
+    return dir.file(QStringLiteral("clip.asf"));
+}
+
+AsfHeader headerOf(const QByteArray &file)
+{
+    std::vector<uint8_t> first(file.begin(), file.begin() + 30);
+    const size_t length = AsfHeader::headerLength(first.data());
+    std::vector<uint8_t> bytes(file.begin(), file.begin() + qsizetype(length));
+    QString error;
+    auto header = AsfHeader::parse(bytes, &error);
+    EXPECT_TRUE(header) << error.toStdString();
+    return *header;
+}
+
+} // namespace
+
+TEST(StreamWriter, CopiesPacketsHeaderAttributesAndScriptsUnchanged)
+{
+    TempDir dir;
+    const QString clip = makeClip(dir, 4);
+    ASSERT_TRUE(decodes(clip));
+    const QString out = dir.file(QStringLiteral("out.asf"));
+    QStringList log;
+    {
+        TWMFNetWrite writer(dir.file(QStringLiteral("pending")));
+        writer.onLog = [&log](const QString &line) { log.append(line); };
+        EXPECT_EQ(writer.Init(), 0);
+        EXPECT_EQ(writer.Configure(clip, out), 0);
+        EXPECT_EQ(writer.WritetoNet(), 0);
+        for (int i = 0; i < 200 && !log.contains(QStringLiteral("EndOfStream detected in reader")); ++i)
+            usleep(20000);
+    } // destroying the writer finalises the file
+    EXPECT_EQ(log, QStringList{QStringLiteral("EndOfStream detected in reader")});
+    EXPECT_FALSE(QFile::exists(dir.file(QStringLiteral("pending"))));
+
+    const QByteArray source = readAll(clip), copy = readAll(out);
+    const AsfHeader in = headerOf(source), written = headerOf(copy);
+    EXPECT_EQ(written.attribute(QStringLiteral("Title")), QStringLiteral("Evening News"));
+    EXPECT_EQ(written.scriptCount(), 1);
+    EXPECT_EQ(written.streamNumbers(), in.streamNumbers());
+    EXPECT_EQ(written.declaredPackets(), in.declaredPackets());
+    EXPECT_FALSE(written.broadcast());
+    // The data packets are the source's, byte for byte (the source's index is not copied).
+    const qsizetype start = qsizetype(in.bytes().size());
+    const qsizetype data = qsizetype(in.declaredPackets() * in.packetSize());
+    ASSERT_EQ(copy.size(), start + data);
+    EXPECT_TRUE(copy.mid(start) == source.mid(start, data));
+    EXPECT_NEAR(probeDuration(out), probeDuration(clip), 0.2);
+    EXPECT_TRUE(decodes(out));
+}
+
+TEST(StreamWriter, AKilledRecordingPlaysAndIsRepairedAtTheNextStart)
+{
+    TempDir dir;
+    const QString clip = makeClip(dir, 6);
+    const QByteArray source = readAll(clip);
+    const AsfHeader header = headerOf(source);
+    const QString out = dir.file(QStringLiteral("cut.asf"));
+    const QString journal = dir.file(QStringLiteral("pending"));
+    const size_t half = header.declaredPackets() / 2;
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        AsfRecordingFile file(journal);
+        int code = 0;
+        if (!file.open(out, &code) || !file.begin(header, &code))
+            _exit(2);
+        const auto *packets = reinterpret_cast<const uint8_t *>(source.constData()) + header.bytes().size();
+        for (size_t i = 0; i < half; ++i)
+            file.append(packets + i * header.packetSize(), header.packetSize());
+        // Half a packet more, as a kill in the middle of a write leaves it.
+        const ssize_t partial = ::write(::open(QFile::encodeName(out).constData(), O_WRONLY | O_APPEND), packets, 100);
+        (void)partial;
+        raise(SIGKILL);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+
+    // Playable as it is, up to the last whole packet...
+    EXPECT_TRUE(headerOf(readAll(out)).broadcast());
+    int code = 0;
+    run(QStringLiteral("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), out,
+                                   QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")},
+        &code);
+    EXPECT_EQ(code, 0);
+    // ... and repaired from the journal: whole packets, the right length.
+    EXPECT_EQ(AsfRecordingFile::repairPending(journal), QStringList{out});
+    EXPECT_FALSE(QFile::exists(journal));
+    const AsfHeader repaired = headerOf(readAll(out));
+    EXPECT_FALSE(repaired.broadcast());
+    EXPECT_EQ(repaired.declaredPackets(), half);
+    EXPECT_EQ(readAll(out).size(), qsizetype(header.bytes().size() + half * header.packetSize()));
+    EXPECT_NEAR(probeDuration(out), probeDuration(clip) / 2, 0.6);
+    EXPECT_TRUE(decodes(out));
+}
+
+TEST(StreamWriter, AFullDiskEndsWithAFinishedFile)
+{
+    TempDir dir;
+    const QString clip = makeClip(dir, 4);
+    const QByteArray source = readAll(clip);
+    const AsfHeader header = headerOf(source);
+    const QString out = dir.file(QStringLiteral("full.asf"));
+    // The disk fills up in the middle of the 21st packet.
+    const size_t room = header.bytes().size() + 20 * header.packetSize() + 700;
+    size_t used = 0;
+    AsfRecordingFile file({}, [&used, room](int fd, const void *data, size_t length) -> ssize_t {
+        if (used >= room) {
+            errno = ENOSPC;
+            return -1;
+        }
+        const ssize_t n = ::write(fd, data, std::min(length, room - used));
+        used += size_t(n);
+        return n;
+    });
+    int code = 0;
+    ASSERT_TRUE(file.open(out, &code));
+    ASSERT_TRUE(file.begin(header, &code));
+    const auto *packets = reinterpret_cast<const uint8_t *>(source.constData()) + header.bytes().size();
+    AsfRecordingFile::Result result = AsfRecordingFile::Result::Written;
+    size_t i = 0;
+    for (; i < header.declaredPackets() && result == AsfRecordingFile::Result::Written; ++i)
+        result = file.append(packets + i * header.packetSize(), header.packetSize());
+    EXPECT_EQ(result, AsfRecordingFile::Result::DiskFull);
+    EXPECT_EQ(i, 21u);
+    EXPECT_TRUE(file.finish(&code)) << code;
+    const AsfHeader written = headerOf(readAll(out));
+    EXPECT_EQ(written.declaredPackets(), 20u);
+    EXPECT_FALSE(written.broadcast());
+    EXPECT_EQ(readAll(out).size(), qsizetype(header.bytes().size() + 20 * header.packetSize()));
+    EXPECT_TRUE(decodes(out));
+}
+
+TEST(StreamWriter, ASourceThatCannotBeOpenedLeavesOnlyLogLines)
+{
+    TempDir dir;
+    EXPECT_EQ(TWMFNetWrite::transportAddress(QStringLiteral("mms://h:1/live/x")), QStringLiteral("mmsh://h:1/live/x"));
+    EXPECT_EQ(TWMFNetWrite::transportAddress(QStringLiteral("http://h/x")), QStringLiteral("http://h/x"));
+    {
+        TWMFNetWrite justCreated(dir.file(QStringLiteral("pending")));
+        justCreated.Init(); // destroyed without a source: nothing to close, nothing raised
+    }
+    const QString out = dir.file(QStringLiteral("never.asf"));
+    QStringList log;
+    {
+        TWMFNetWrite writer(dir.file(QStringLiteral("pending")), 2000);
+        writer.onLog = [&log](const QString &line) { log.append(line); };
+        writer.Init();
+        EXPECT_NE(writer.Configure(QStringLiteral("mms://127.0.0.1:1/live/none"), out), 0);
+        EXPECT_NE(writer.WritetoNet(), 0);
+    }
+    ASSERT_EQ(log.size(), 2) << log.join(u'\n').toStdString();
+    EXPECT_TRUE(log[0] == u"Could not open file" || log[0].startsWith(QStringLiteral("Open failed (hr=$")));
+    EXPECT_TRUE(log[1].startsWith(QStringLiteral("BeginWriting on IWMWriter failed (hr=$"))) << log[1].toStdString();
+    EXPECT_FALSE(QFile::exists(out));
+    EXPECT_FALSE(QFile::exists(dir.file(QStringLiteral("pending"))));
+}
