@@ -90,8 +90,12 @@ void ChannelSwitcher::ChangeChannelClick()
         // The account is in use elsewhere: this client signs out.
         stopPlayback();
         m.sessionController.Logout();
-        InfoBox(&m.login, QStringLiteral("You have been disconnected because someone else is using your account on "
-                                         "another computer..."));
+        if (trayBalloon)
+            trayBalloon(QStringLiteral("You have been disconnected because someone else is using your account on "
+                                       "another computer..."));
+        else
+            InfoBox(&m.login, QStringLiteral("You have been disconnected because someone else is using your account "
+                                             "on another computer..."));
         return;
     case Kind::ClockWrong:
         if (m.main.optionsPage()->syncDate()) {
@@ -103,6 +107,9 @@ void ChannelSwitcher::ChangeChannelClick()
     case Kind::UpdateRequired:
         m.session.oneDayPrice = answer.oneDayPrice;
         m.main.showMessage(answer.shownText, kRejectionSeconds);
+        // An external player leaves the window unwatched: the refusal shows by the tray too.
+        if (m.main.optionsPage()->externalPlayer() && trayBalloon)
+            trayBalloon(answer.shownText);
         return;
     }
 }
@@ -213,6 +220,8 @@ void ChannelSwitcher::PlayContent(const QString &address, const QString &title, 
         m_reconnects = 0;
         m_paused = false;
         player->play(url, m_cacheSeconds);
+        if (playbackStarted)
+            playbackStarted(title);
         if (label == u"HD")
             m.main.showMessage(QStringLiteral("watching in high definition (please wait)"), 8);
         else if (label == u"SD")

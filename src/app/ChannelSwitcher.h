@@ -55,8 +55,13 @@ public:
     void oneDayOffer(const QString &messageText);
 
     std::function<void()> showSubscriptions; // the subscriptions window
+    // A tray balloon with an English text (translated there); unset: an information box.
+    std::function<void(const QString &englishText)> trayBalloon;
+    // Playback of `title` has started in the player (the desktop's "watching" status).
+    std::function<void(const QString &title)> playbackStarted;
 
     PlayerView *player() const { return m_player.get(); }
+    bool paused() const { return m_paused; }
 
 private:
     PlayerView *ensurePlayer();

@@ -2,7 +2,12 @@
 
 #include "AppInfo.h"
 #include "ChannelSwitcher.h"
+#include "desktop/DesktopIntegration.h"
 #include "desktop/GlobalHotKeys.h"
+#include "desktop/LogindPowerOff.h"
+#include "desktop/ShutdownPrompt.h"
+#include "desktop/TrayIcon.h"
+#include "remote/RemoteCommands.h"
 
 #include <X11/keysym.h>
 #include "Delay.h"
@@ -52,6 +57,7 @@ KestrelApp::KestrelApp(const CommandLine &options)
         DiagnosticLog::write(QStringLiteral("network"), name + QStringLiteral(" = ") + address);
     }
     m_state.programFolder = QApplication::applicationDirPath() + u'/';
+    m_remotePort = quint16(options.remotePort);
 }
 
 KestrelApp::~KestrelApp()
@@ -114,6 +120,15 @@ void KestrelApp::start()
     });
     // Disconnect stops the stream; the session itself stays.
     connect(m_main.get(), &MainWindow::disconnectRequested, m_switcher.get(), &ChannelSwitcher::stopPlayback);
+
+    // The tray, "On Top", the automatic shutdown, the watching status; then the remote control.
+    m_desktop = std::make_unique<DesktopIntegration>(
+        DesktopIntegration::Parts{*m_main, *m_login, *m_sessionController, *m_switcher},
+        std::make_unique<LogindPowerOff>());
+    m_remote = std::make_unique<RemoteCommands>(
+        RemoteCommands::Parts{*m_main, *m_sessionController, *m_switcher, m_remotePort});
+    m_remote->minimize = [this] { m_desktop->tray().Minimizeaza(); };
+    m_remote->shutdown = [this] { m_desktop->shutdownPrompt().run(); };
 
     connect(m_login.get(), &LoginWindow::firstShown, this, &KestrelApp::firstPaint);
     connect(m_login.get(), &LoginWindow::logonClicked, this, &KestrelApp::logon);

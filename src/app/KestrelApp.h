@@ -17,6 +17,8 @@
 #include <memory>
 
 class ChannelSwitcher;
+class DesktopIntegration;
+class RemoteCommands;
 class GlobalHotKeys;
 class LanguageSelector;
 class LoginWindow;
@@ -92,4 +94,7 @@ private:
     std::unique_ptr<ChannelSwitcher> m_switcher;
     TimedatedClock m_clock;
     std::unique_ptr<GlobalHotKeys> m_hotKeys;
+    quint16 m_remotePort = 81;
+    std::unique_ptr<DesktopIntegration> m_desktop;
+    std::unique_ptr<RemoteCommands> m_remote;
 };

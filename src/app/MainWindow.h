@@ -31,6 +31,9 @@ public:
     QComboBox *recordingPicker() const { return m_recordingPicker; }
     QComboBox *rerunPicker() const { return m_rerunPicker; }
     QMenu *popupMenu() const { return m_popup; }
+    // Items of the pop-up menu the desktop integration drives.
+    QMenu *shutdownMenu() const { return m_shutdownMenu; }
+    QAction *onTopAction() const { return m_onTop; }
 
     void setPageVisible(Page page, bool visible);
     bool isPageVisible(Page page) const;
@@ -148,6 +151,9 @@ private:
     QAction *m_watchStandard;
     QAction *m_watchLow;
     QAction *m_tvGuide;
+    QMenu *m_shutdownMenu;
+    QAction *m_onTop;
+    QAction *m_exit;
     QString m_messageSource;
     QWidget *m_strip;
     class QSlider *m_volume;
