@@ -139,6 +139,11 @@ TEST(RemoteControl, ServesOverHttpAndHandsOneCommandToThisThread)
     remote.setActive(true);
     remote.listBuilt(kCaptions, QStringLiteral("4321"));
     ASSERT_TRUE(remote.listening());
+    // The port is this listener's alone: another one cannot share it.
+    HttplibRemoteServer other;
+    QString error;
+    EXPECT_FALSE(other.start(remote.port(), {}, &error));
+    EXPECT_FALSE(error.isEmpty());
     QList<int> channels;
     QStringList commands;
     QObject::connect(&remote, &RemoteControl::channelChosen, [&](int index) { channels.append(index); });

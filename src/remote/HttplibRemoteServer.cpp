@@ -1,6 +1,7 @@
 #include "HttplibRemoteServer.h"
 
 #include <httplib.h>
+#include <sys/socket.h>
 
 namespace {
 // Request threads: each keep-alive connection holds one while it is open, so
@@ -9,6 +10,7 @@ constexpr size_t kThreads = 128;
 constexpr time_t kKeepAliveSeconds = 5;
 constexpr time_t kReadTimeoutSeconds = 5;
 constexpr size_t kMaxRequestBody = 4096;
+constexpr int kBacklog = 256;
 } // namespace
 
 HttplibRemoteServer::HttplibRemoteServer() = default;
@@ -30,6 +32,9 @@ bool HttplibRemoteServer::start(quint16 port, Handler handler, QString *error)
     server->set_read_timeout(kReadTimeoutSeconds, 0);
     server->set_write_timeout(kReadTimeoutSeconds, 0);
     server->set_payload_max_length(kMaxRequestBody);
+    // The head and the page leave in separate writes; without this the second
+    // waits for the caller's delayed acknowledgement (about 40 ms a request).
+    server->set_tcp_nodelay(true);
     // Every path is the handler's: no routing table, no file serving.
     server->set_pre_routing_handler([handler](const httplib::Request &request, httplib::Response &response) {
         QByteArray body;
@@ -43,6 +48,15 @@ bool HttplibRemoteServer::start(quint16 port, Handler handler, QString *error)
         response.set_content(body.constData(), size_t(body.size()), "text/html; charset=iso-8859-1");
         return httplib::Server::HandlerResponse::Handled;
     });
+    // The library's own options add SO_REUSEPORT, which would let another
+    // program bind the same port and take a share of the callers: only
+    // SO_REUSEADDR here, and the socket is kept to widen its backlog below.
+    int listening = -1;
+    server->set_socket_options([&listening](int sock) {
+        const int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        listening = sock;
+    });
     const int bound = port == 0 ? server->bind_to_any_port("0.0.0.0")
                                 : (server->bind_to_port("0.0.0.0", port) ? port : -1);
     if (bound < 0) {
@@ -50,6 +64,10 @@ bool HttplibRemoteServer::start(quint16 port, Handler handler, QString *error)
             *error = QStringLiteral("port %1: %2").arg(port).arg(QString::fromLocal8Bit(strerror(errno)));
         return false;
     }
+    // The library listens with a backlog of 5: a hundred callers connecting
+    // at once would see their connections dropped and retried a second later.
+    if (listening >= 0)
+        ::listen(listening, kBacklog);
     m_port = quint16(bound);
     m_server = std::move(server);
     m_thread = std::thread([server = m_server.get()] { server->listen_after_bind(); });
