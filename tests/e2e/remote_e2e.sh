@@ -4,13 +4,16 @@
 # PIN from another address of this computer, follow "volume +" and a channel
 # link as a user would, and check in the client's log that the volume rose
 # and the channel started. Requests from the loopback address and with a
-# wrong PIN are checked with curl.
+# wrong PIN are checked with curl. With a tray host on the display, the
+# page's "minimize app" sends the window to the tray and a click on the
+# tray icon brings it back.
 # Usage: remote_e2e.sh BIN_DIR [SCREENSHOT]
 set -euo pipefail
 bin=$1
 shot=${2:-}
 source "$(dirname "$0")/session.sh"
 command -v chromium >/dev/null || fail "chromium is not installed (scripts/install-deps)"
+command -v trayer >/dev/null || fail "trayer is not installed (scripts/install-deps)"
 
 # Another address of this computer: requests to it do not come from 127.0.0.1.
 host=$(ip -4 -o addr show scope global | awk '{split($4, a, "/"); print a[1]; exit}')
@@ -18,6 +21,9 @@ host=$(ip -4 -o addr show scope global | awk '{split($4, a, "/"); print a[1]; ex
 remote_port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("0.0.0.0", 0)); print(s.getsockname()[1])')
 
 start_demo_network
+trayer --edge top --align right --widthtype request --height 32 >"$work/trayer.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 50); do xdotool search --class trayer >/dev/null 2>&1 && break; sleep 0.1; done
 client_args=(--remote-port "$remote_port")
 sign_in_demo sound=2000 remotepin=4321 remoteactive=1
 for _ in $(seq 50); do grep -q " remote listening on port $remote_port" "$work/client.log" && break; sleep 0.1; done
@@ -75,6 +81,18 @@ if [ -n "$shot" ]; then
         --user-data-dir="$work/chromium" --window-size=360,640 --screenshot="$shot" "$page" 2>>"$work/chromium.log" \
         || fail "no screenshot of the page"
 fi
+
+# "minimize app" hides the window to the tray; the tray icon's click shows it again.
+grep -q ' tray icon shown' "$work/client.log" || fail "no tray icon"
+curl -s -o /dev/null --max-time 5 "$page"_mini
+for _ in $(seq 30); do grep -q ' tray hidden' "$work/client.log" && break; sleep 0.1; done
+grep -q ' tray hidden' "$work/client.log" || fail "minimize app did not hide the window"
+[ -z "$(xdotool search --onlyvisible --name 'Kestrel TV by Kestrel Rezudaz ltd' 2>/dev/null)" ] || fail "the window is still shown"
+tray=$(xdotool search --class trayer | tail -n1)
+eval "$(xdotool getwindowgeometry --shell "$tray")"
+xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 1
+for _ in $(seq 30); do grep -q ' tray shown' "$work/client.log" && break; sleep 0.1; done
+grep -q ' tray shown' "$work/client.log" || fail "a click on the tray icon did not show the window"
 
 # A wrong PIN gets an empty answer; the computer itself gets the black page without one.
 [ -z "$(curl -s --max-time 5 "http://$host:$remote_port/1111_volu")" ] || fail "a wrong PIN got an answer"
