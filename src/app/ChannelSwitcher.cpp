@@ -101,8 +101,8 @@ void ChannelSwitcher::ChangeChannelClick()
         m.session.oneDayPrice = answer.oneDayPrice;
         m.main.showMessage(answer.shownText, kRejectionSeconds);
         // Someone watching in their own player may not see the window.
-        if (m.main.optionsPage()->externalPlayer() && showBalloon)
-            showBalloon(GetLang(answer.shownText));
+        if (m.main.optionsPage()->externalPlayer() && trayBalloon)
+            trayBalloon(answer.shownText);
         return;
     }
 }
@@ -224,8 +224,8 @@ void ChannelSwitcher::oneDayOffer(const QString &messageText)
 
 void ChannelSwitcher::notify(const QString &englishText)
 {
-    if (showBalloon)
-        showBalloon(GetLang(englishText));
+    if (trayBalloon)
+        trayBalloon(englishText);
     else
         InfoBox(&m.login, englishText);
 }

@@ -50,7 +50,8 @@ public:
     void oneDayOffer(const QString &messageText);
 
     std::function<void()> showSubscriptions;                // the subscriptions window
-    std::function<void(const QString &text)> showBalloon;  // a tray notification
+    // A tray balloon with an English text (translated there); unset: an information box.
+    std::function<void(const QString &englishText)> trayBalloon;
 
 
 private:

@@ -5,9 +5,10 @@
 QString CommandLine::helpText()
 {
     return QStringLiteral(
-        "Usage: kestreltv [--server NAME=URL]... [--log FILE]\n"
+        "Usage: kestreltv [--server NAME=URL]... [--log FILE] [--remote-port N]\n"
         "  --server NAME=URL  use URL (http://host[:port]) as network NAME's central server\n"
-        "  --log FILE         append timestamped diagnostic lines to FILE\n");
+        "  --log FILE         append timestamped diagnostic lines to FILE\n"
+        "  --remote-port N    serve the remote control page on port N (default 81)\n");
 }
 
 CommandLine CommandLine::parse(const QStringList &arguments)
@@ -49,6 +50,15 @@ CommandLine CommandLine::parse(const QStringList &arguments)
                 return result;
             }
             result.logFile = *value;
+        } else if (arg.startsWith(u"--remote-port")) {
+            const auto value = takeValue(QStringLiteral("--remote-port"));
+            bool ok = false;
+            const int port = value ? value->toInt(&ok) : 0;
+            if (!ok || port < 1 || port > 65535) {
+                result.error = QStringLiteral("--remote-port needs a port number from 1 to 65535");
+                return result;
+            }
+            result.remotePort = port;
         } else {
             result.error = QStringLiteral("unknown argument: ") + arg;
             return result;

@@ -8,10 +8,12 @@
 // The client's command-line options:
 //   --server NAME=URL  (repeatable) network NAME's central server is URL for this run
 //   --log FILE         write timestamped diagnostic lines to FILE
+//   --remote-port N    the remote control listens on port N instead of 81
 struct CommandLine
 {
     QList<QPair<QString, QString>> servers; // lower-cased name, base address without trailing "/"
     QString logFile;
+    int remotePort = 81;
     QString error; // set when the arguments cannot be used
     bool helpShown = false;
 

@@ -3,7 +3,12 @@
 #include "AppInfo.h"
 #include "ChannelSwitcher.h"
 #include "PlayerController.h"
+#include "desktop/DesktopIntegration.h"
 #include "desktop/GlobalHotKeys.h"
+#include "desktop/LogindPowerOff.h"
+#include "desktop/ShutdownPrompt.h"
+#include "desktop/TrayIcon.h"
+#include "remote/RemoteCommands.h"
 
 #include <X11/keysym.h>
 #include "Delay.h"
@@ -17,6 +22,7 @@
 #include "MainWindow.h"
 #include "recording/RecordingController.h"
 #include "recording/RecordingPage.h"
+#include "recording/RerunPage.h"
 #include "LazyWelcomeSound.h"
 #include "NetworkSelector.h"
 #include "OptionsPage.h"
@@ -55,6 +61,7 @@ KestrelApp::KestrelApp(const CommandLine &options)
         DiagnosticLog::write(QStringLiteral("network"), name + QStringLiteral(" = ") + address);
     }
     m_state.programFolder = QApplication::applicationDirPath() + u'/';
+    m_remotePort = quint16(options.remotePort);
 }
 
 KestrelApp::~KestrelApp()
@@ -136,9 +143,25 @@ void KestrelApp::start()
     connect(m_sessionController.get(), &SessionController::sessionEnded, m_recording.get(),
             [this] { m_recording->stopForSessionEnd(m_session.logout); });
     connect(m_sessionController.get(), &SessionController::sessionStarted, m_recording.get(), [this] {
+        m_main->rerunPage()->ChangeTimeFormat(m_main->optionsPage()->time24h());
         m_main->recordingPage()->setPicVisible(!networkDisplayName().contains(QStringLiteral("zelcom"),
                                                                               Qt::CaseInsensitive));
     });
+
+    // The tray, "On Top", the automatic shutdown, the watching status; then the remote control.
+    m_desktop = std::make_unique<DesktopIntegration>(
+        DesktopIntegration::Parts{*m_main, *m_login, *m_sessionController, *m_switcher, *m_player},
+        std::make_unique<LogindPowerOff>());
+    m_remote = std::make_unique<RemoteCommands>(
+        RemoteCommands::Parts{*m_main, *m_sessionController, *m_switcher, *m_player, m_remotePort});
+    m_remote->minimize = [this] { m_desktop->tray().Minimizeaza(); };
+    m_remote->shutdown = [this] { m_desktop->shutdownPrompt().run(); };
+    m_remote->startRecording = [this] { m_recording->Start(); };
+    m_remote->stopRecording = [this] { m_recording->Stop(); };
+    // A scheduled recording that asked for it shuts the computer down when it ends.
+    m_recording->shutdownRequested = [this] { m_desktop->shutdownPrompt().run(); };
+    // The Re-Run page's hour list follows "24 hour time format".
+    connect(m_main->optionsPage(), &OptionsPage::timeFormatChanged, m_main->rerunPage(), &RerunPage::ChangeTimeFormat);
 
     connect(m_login.get(), &LoginWindow::firstShown, this, &KestrelApp::firstPaint);
     connect(m_login.get(), &LoginWindow::logonClicked, this, &KestrelApp::logon);

@@ -18,6 +18,8 @@
 
 class ChannelSwitcher;
 class PlayerController;
+class DesktopIntegration;
+class RemoteCommands;
 class GlobalHotKeys;
 class LanguageSelector;
 class LoginWindow;
@@ -96,4 +98,7 @@ private:
     std::unique_ptr<RecordingController> m_recording;
     TimedatedClock m_clock;
     std::unique_ptr<GlobalHotKeys> m_hotKeys;
+    quint16 m_remotePort = 81;
+    std::unique_ptr<DesktopIntegration> m_desktop;
+    std::unique_ptr<RemoteCommands> m_remote;
 };

@@ -235,13 +235,23 @@ MainWindow::MainWindow(AppState &state, QWidget *parent) : QMainWindow(parent), 
     m_popup->addAction(QStringLiteral("Kestrel TV"));
     m_channelsMenu = m_popup->addMenu(QStringLiteral("Channels"));
     m_channelsMenu->menuAction()->setVisible(false);
+    // "Shutdown PC": its sub-items "Cancel" and the five delays, in this order.
+    m_shutdownMenu = m_popup->addMenu(QStringLiteral("Shutdown PC"));
+    m_shutdownMenu->setObjectName(QStringLiteral("shutdownMenu"));
+    m_shutdownMenu->menuAction()->setCheckable(true);
+    for (const char *item : {"Cancel", "in 15 minutes", "in 30 minutes", "in one hour", "in two hours", "in three hours"})
+        m_shutdownMenu->addAction(QString::fromLatin1(item))->setData(QString::fromLatin1(item));
     connect(m_popup->addAction(QStringLiteral("Play/Pause")), &QAction::triggered, this,
             &MainWindow::playPauseRequested);
     QAction *disconnect = m_popup->addAction(QStringLiteral("Disconnect"));
     disconnect->setVisible(false);
     connect(disconnect, &QAction::triggered, this, &MainWindow::disconnectRequested);
+    m_onTop = m_popup->addAction(QStringLiteral("On Top"));
+    m_onTop->setCheckable(true);
     QAction *logout = m_popup->addAction(QStringLiteral("Logout"));
     connect(logout, &QAction::triggered, this, &MainWindow::logoutRequested);
+    m_exit = m_popup->addAction(QStringLiteral("Exit"));
+    connect(m_exit, &QAction::triggered, this, &QWidget::close);
     videoPanel->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(videoPanel, &QWidget::customContextMenuRequested, this,
             [this, videoPanel](const QPoint &at) { m_popup->popup(videoPanel->mapToGlobal(at)); });
@@ -433,6 +443,8 @@ void MainWindow::showChannels(const ChannelList &model, const QString &thumbsFol
         });
     }
     m_channelsMenu->menuAction()->setVisible(true);
+    for (QAction *action : {m_shutdownMenu->menuAction(), m_onTop, m_exit})
+        action->setVisible(true);
     const auto actions = m_popup->actions();
     for (QAction *action : actions) {
         if (action->text() == GetLang(QStringLiteral("Disconnect")))
@@ -775,6 +787,11 @@ void MainWindow::ChangeLanguage()
         widget->setToolTip(GetLang(QString::fromLatin1(hint)));
     m_sideButton->setToolTip(GetLang(QStringLiteral("Hide channels list")));
     m_playerBar->ChangeLanguage();
+    m_shutdownMenu->setTitle(GetLang(QStringLiteral("Shutdown PC")));
+    for (QAction *item : m_shutdownMenu->actions())
+        item->setText(GetLang(item->data().toString()));
+    m_onTop->setText(GetLang(QStringLiteral("On Top")));
+    m_exit->setText(GetLang(QStringLiteral("Exit")));
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

@@ -37,6 +37,9 @@ public:
     RecordingPage *recordingPage() const { return m_recordingPage; }
     RerunPage *rerunPage() const { return m_rerunPage; }
     QMenu *popupMenu() const { return m_popup; }
+    // Items of the pop-up menu the desktop integration drives.
+    QMenu *shutdownMenu() const { return m_shutdownMenu; }
+    QAction *onTopAction() const { return m_onTop; }
 
     void setPageVisible(Page page, bool visible);
     bool isPageVisible(Page page) const;
@@ -195,6 +198,9 @@ private:
     QAction *m_watchStandard;
     QAction *m_watchLow;
     QAction *m_tvGuide;
+    QMenu *m_shutdownMenu;
+    QAction *m_onTop;
+    QAction *m_exit;
     QString m_messageSource;
     class QSlider *m_volume;
     PictureButton *m_mute;

@@ -141,6 +141,7 @@ QWidget *OptionsPage::buildConnectionPage()
     connect(m_provider, &QComboBox::activated, this,
         [this](int index) { Q_EMIT providerChosen(m_provider->itemText(index)); });
     connect(m_remoteActive, &QCheckBox::clicked, this, &OptionsPage::remoteActiveClicked);
+    connect(m_pin, &QLineEdit::textChanged, this, &OptionsPage::remotePinChanged);
     // A remote without a PIN is no remote: emptying the box switches it off.
     connect(m_pin, &QLineEdit::textEdited, this, [this](const QString &pin) {
         if (pin.isEmpty() && m_remoteActive->isChecked()) {

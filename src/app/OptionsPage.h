@@ -77,6 +77,7 @@ Q_SIGNALS:
     void keepAspectRatioChanged(bool keep);
     void timeFormatChanged(bool twentyFourHours);
     void remoteActiveChanged(bool active);
+    void remotePinChanged(const QString &pin); // the PIN box, as typed or loaded
 
 private:
     QWidget *buildConnectionPage();

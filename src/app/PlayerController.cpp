@@ -29,7 +29,6 @@ constexpr int kMaxReconnects = 5;
 constexpr int kReconnectDelayMs = 1000;
 constexpr int kBufferingWarningSeconds = 30;
 constexpr int kRerunContinuationMs = 4000;
-const QString kWebAddress = QStringLiteral("www.kestreltv.example");
 } // namespace
 
 PlayerController::PlayerController(Parts parts) : m(parts)
@@ -129,9 +128,8 @@ void PlayerController::PlayContent(
             m_advertTimer.start(m.session.advertisementIntervalMs);
     }
 
-    if (updatePresence)
-        updatePresence(Playback::watchingText(title, GetLang(QStringLiteral("Watching")),
-            GetLang(QStringLiteral("live on Kestrel TV!")), kWebAddress));
+    if (playbackStarted)
+        playbackStarted(title);
     const QString poweredBy = GetLang(QStringLiteral("powered by")) + u' ' + provider;
 
     if (external) {
@@ -296,11 +294,9 @@ void PlayerController::bufferingTick()
     if (++m_bufferingCount < kBufferingWarningSeconds)
         return;
     m_bufferingCount = 0;
-    const QString warning = QStringLiteral(
-        "Experiencing connection problems. Please try a lower definition stream (see Connection tab)");
-    DiagnosticLog::write(QStringLiteral("buffering"), warning);
-    if (showBalloon)
-        showBalloon(warning);
+    DiagnosticLog::write(QStringLiteral("buffering"), kConnectionWarning);
+    if (trayBalloon)
+        trayBalloon(kConnectionWarning);
 }
 
 void PlayerController::applyVolume()

@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QObject>
+#include <QString>
 #include <QTimer>
 
 #include <functional>
@@ -33,6 +34,9 @@ public:
         std::function<std::unique_ptr<PlayerView>(QWidget *parent)> makePlayer = {};
     };
 
+    static inline const QString kConnectionWarning =
+        QStringLiteral("Experiencing connection problems. Please try a lower definition stream (see Connection tab)");
+
     explicit PlayerController(Parts parts);
     ~PlayerController() override;
 
@@ -58,10 +62,11 @@ public:
     QString firstLiveTitle() const { return m_firstLiveTitle; }
     bool advertisementRunning() const { return m_advertTimer.isActive(); }
     bool continuationPending() const { return m_rerunTimer.isActive(); }
+    bool paused() const { return m_paused; }
 
     // Hooks filled by other parts of the client.
-    std::function<void(const QString &text)> updatePresence; // what the desktop shows as watched
-    std::function<void(const QString &text)> showBalloon; // a tray notification
+    std::function<void(const QString &title)> playbackStarted;   // the desktop's "watching" status
+    std::function<void(const QString &englishText)> trayBalloon; // a tray notification, translated there
     std::function<void()> resetPageToggles; // the guide and now-on pages
     std::function<void()> continueRerun; // next re-run segment, 4 s after the end
 

@@ -218,6 +218,7 @@ void SessionController::buildChannelList(const QString &answer, const QString &n
     DiagnosticLog::write(QStringLiteral("channels"), m.session.channels.captions().join(QStringLiteral(", ")));
     if (downloadThumbnails && !m.session.channels.thumbnailDownloads().isEmpty())
         downloadThumbnails(m.session.channels.thumbnailDownloads());
+    Q_EMIT channelListBuilt();
 }
 
 void SessionController::restoreGeometry()

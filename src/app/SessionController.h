@@ -64,6 +64,8 @@ public:
 Q_SIGNALS:
     void sessionStarted();
     void sessionEnded();
+    // A good channel list answer has been built into the list (every bootstrap).
+    void channelListBuilt();
 
 private:
     void mainWindowCloseRequested();

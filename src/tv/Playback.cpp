@@ -108,10 +108,4 @@ RerunChoice nextRerunChoice(RerunChoice now, int weekdays, int hours, int parts)
     return now;
 }
 
-QString watchingText(
-    const QString &title, const QString &watching, const QString &liveOn, const QString &webAddress)
-{
-    return watching + u' ' + title + u' ' + liveOn + u' ' + webAddress;
-}
-
 } // namespace Playback

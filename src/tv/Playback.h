@@ -46,10 +46,6 @@ struct RerunChoice {
 };
 RerunChoice nextRerunChoice(RerunChoice now, int weekdays, int hours, int parts);
 
-// What the desktop shows as being watched.
-QString watchingText(
-    const QString &title, const QString &watching, const QString &liveOn, const QString &webAddress);
-
 inline const QString kHomePage = QStringLiteral("https://www.kestreltv.example");
 inline const QString kCopyright = QStringLiteral("(c) Kestrel Rezudaz ltd");
 

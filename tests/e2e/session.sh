@@ -44,7 +44,9 @@ for _ in range(50):
 
 # Starts the client signed in automatically as demo/demo to the demo network
 # and waits for the end of its sign-in; sets `client`. Arguments are extra
-# lines of the settings file's [General] section.
+# lines of the settings file's [General] section; `client_args` (an array)
+# holds extra command-line arguments for the client.
+client_args=()
 sign_in_demo() {
     mkdir -p "$data"
     {
@@ -52,7 +54,7 @@ sign_in_demo() {
         for line in "$@"; do printf '%s\r\n' "$line"; done
         printf '[Login]\r\nuser=demo\r\npass=demo\r\n'
     } >"$data/kestreltv.ini"
-    "$bin/kestreltv" --server "velmar=http://127.0.0.1:$port" --log "$work/client.log" &
+    "$bin/kestreltv" --server "velmar=http://127.0.0.1:$port" --log "$work/client.log" "${client_args[@]}" &
     client=$!
     pids+=("$client")
     # The start-up timer presses Logon after 5 s; the sign-in ends with "gspd".

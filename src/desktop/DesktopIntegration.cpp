@@ -1,0 +1,82 @@
+#include "DesktopIntegration.h"
+
+#include "app/PlayerController.h"
+
+#include "MprisStatus.h"
+#include "OnTop.h"
+#include "PowerOff.h"
+#include "ShutdownPrompt.h"
+#include "ShutdownTimer.h"
+#include "TrayIcon.h"
+#include "app/ChannelSwitcher.h"
+#include "app/DiagnosticLog.h"
+#include "app/MainWindow.h"
+#include "app/OptionsPage.h"
+#include "app/SessionController.h"
+
+#include <QAction>
+#include <QMenu>
+
+DesktopIntegration::DesktopIntegration(Parts parts, std::unique_ptr<PowerOff> powerOff)
+    : m(parts), m_powerOff(std::move(powerOff))
+{
+    m_tray = std::make_unique<TrayIcon>(m.main, m.login);
+    m_prompt = std::make_unique<ShutdownPrompt>(*m_powerOff, &m.main);
+    m_timer = std::make_unique<ShutdownTimer>(*m.main.shutdownMenu(), *m_prompt, &m.main);
+    m_mpris = std::make_unique<MprisStatus>();
+
+    connect(m.main.onTopAction(), &QAction::toggled, this, [this](bool onTop) {
+        OnTop::apply(m.main, onTop);
+        DiagnosticLog::write(QStringLiteral("on-top"), onTop ? QStringLiteral("on") : QStringLiteral("off"));
+    });
+    connect(m_prompt.get(), &ShutdownPrompt::powerOffRefused, this,
+        [this] { m_tray->showBalloon(QStringLiteral("Kestrel TV could not shut down your computer...")); });
+
+    ChannelSwitcher &switcher = m.switcher;
+    switcher.trayBalloon = [this](const QString &text) { m_tray->showBalloon(text); };
+    m.player.trayBalloon = [this](const QString &text) { m_tray->showBalloon(text); };
+    connect(m_tray.get(), &TrayIcon::balloonClicked, this, [this](const QString &text) {
+        // The connection warning leads to the Connection options; any other balloon is a refusal.
+        if (text == PlayerController::kConnectionWarning) {
+            m.main.setCurrentPage(MainWindow::Options);
+            m.main.optionsPage()->showConnectionPage();
+            m.main.show();
+        } else {
+            m.switcher.oneDayOffer(text);
+        }
+    });
+    m.player.playbackStarted = [this](const QString &title) {
+        m_mpris->UpdateYahooStatus(MprisStatus::watchingText(title), m.main.optionsPage()->yahooStatus());
+    };
+    // The status goes when the main window closes (logout or the end of the program).
+    connect(&m.session, &SessionController::sessionEnded, this,
+        [this] { m_mpris->UpdateYahooStatus({}, false); });
+    // "Start minimized": the main window goes to the tray after each sign-in, if there is a tray to find it
+    // in.
+    connect(&m.session, &SessionController::sessionStarted, this, [this] {
+        if (m.main.optionsPage()->startMinimized() && QSystemTrayIcon::isSystemTrayAvailable()
+            && m.main.isVisible())
+            m_tray->Minimizeaza();
+    });
+
+    m_mpris->playPause = [this] {
+        m.player.togglePause();
+        updatePlaybackStatus();
+    };
+    m_mpris->next = [this] { m.switcher.ChannelNext(); };
+    m_mpris->previous = [this] { m.switcher.ChannelPrevious(); };
+    m_mpris->raise = [this] {
+        m.main.show();
+        m.main.raise();
+    };
+    connect(&m.main, &MainWindow::playPauseRequested, this, &DesktopIntegration::updatePlaybackStatus);
+}
+
+DesktopIntegration::~DesktopIntegration() = default;
+
+void DesktopIntegration::updatePlaybackStatus()
+{
+    if (m_mpris->playbackStatus() != u"Stopped")
+        m_mpris->setPlaybackStatus(
+            m.player.paused() ? QStringLiteral("Paused") : QStringLiteral("Playing"));
+}

@@ -1,0 +1,86 @@
+#include "RemoteCommands.h"
+
+#include "app/PlayerController.h"
+
+#include "LazyRemoteServer.h"
+#include "RemoteControl.h"
+#include "app/ChannelSwitcher.h"
+#include "app/DiagnosticLog.h"
+#include "app/MainWindow.h"
+#include "app/OptionsPage.h"
+#include "app/SessionController.h"
+
+#include <QComboBox>
+#include <QListWidget>
+
+RemoteCommands::RemoteCommands(Parts parts)
+    : m(parts), m_remote(std::make_unique<RemoteControl>(std::make_unique<LazyRemoteServer>(), parts.port))
+{
+    OptionsPage *options = m.main.optionsPage();
+    m_remote->setPin(options->remotePin());
+    m_remote->setActive(options->remoteActive());
+    connect(
+        options, &OptionsPage::remotePinChanged, this, [this](const QString &pin) { m_remote->setPin(pin); });
+    connect(options, &OptionsPage::remoteActiveChanged, this, &RemoteCommands::activeChanged);
+    connect(&m.session, &SessionController::sessionStarted, this, [this] { m_sessionUp = true; });
+    connect(&m.session, &SessionController::sessionEnded, this, [this] { m_sessionUp = false; });
+    connect(&m.session, &SessionController::channelListBuilt, this, [this] {
+        QStringList captions;
+        const QListWidget *list = m.main.channelList();
+        for (int i = 0; i < list->count(); ++i)
+            captions.append(list->item(i)->text());
+        m_remote->listBuilt(captions, m.main.optionsPage()->remotePin());
+    });
+    connect(m_remote.get(), &RemoteControl::commandChosen, this, &RemoteCommands::run);
+    connect(m_remote.get(), &RemoteControl::channelChosen, this, &RemoteCommands::selectChannel);
+}
+
+RemoteCommands::~RemoteCommands() = default;
+
+void RemoteCommands::activeChanged(bool active)
+{
+    m_remote->setActive(active);
+    // The page's links carry the PIN of the last build: a new bootstrap rebuilds them.
+    if (m_sessionUp)
+        QMetaObject::invokeMethod(&m.session, &SessionController::StartStuff, Qt::QueuedConnection);
+}
+
+void RemoteCommands::run(const QString &word)
+{
+    DiagnosticLog::write(QStringLiteral("remote-command"), word);
+    ChannelSwitcher &s = m.switcher;
+    PlayerController &p = m.player;
+    if (word == u"volu")
+        p.VolumeUp();
+    else if (word == u"vold")
+        p.VolumeDown();
+    else if (word == u"chan")
+        s.ChannelNext();
+    else if (word == u"chap")
+        s.ChannelPrevious();
+    else if (word == u"mute")
+        p.KTVMute();
+    else if (word == u"flsc")
+        m.main.toggleFullScreen();
+    else if (word == u"mini" && minimize)
+        minimize();
+    else if (word == u"sdpc" && shutdown)
+        shutdown();
+    else if (word == u"recp" && startRecording && !m.main.recordingPicker()->currentText().isEmpty())
+        startRecording();
+    else if (word == u"recs" && stopRecording)
+        stopRecording();
+}
+
+void RemoteCommands::selectChannel(int index)
+{
+    QListWidget *list = m.main.channelList();
+    if (index < 0 || index >= list->count())
+        return; // the list was rebuilt shorter since the request
+    DiagnosticLog::write(
+        QStringLiteral("remote-command"), QStringLiteral("channel ") + list->item(index)->text());
+    // As a double click on the entry does.
+    list->setCurrentRow(index);
+    m.main.selectInPickers(list->item(index)->text());
+    m.switcher.ChangeChannelClick();
+}

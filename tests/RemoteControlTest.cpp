@@ -1,0 +1,181 @@
+#include "remote/RemoteControl.h"
+
+#include "protocol/CurlTransport.h"
+#include "remote/HttplibRemoteServer.h"
+#include "remote/PinLimiter.h"
+#include "remote/RemotePage.h"
+#include "remote/RemoteRequest.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+// Runs the event loop until `done` or two seconds pass.
+bool waitFor(const std::function<bool()> &done)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < 2000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    return done();
+}
+
+const QStringList kCaptions { QStringLiteral("Kestrel News"), QStringLiteral("Sport Plus*"),
+    QStringLiteral("Kids 24"), QStringLiteral("Sport Extra") };
+} // namespace
+
+TEST(RemoteRequest, AnswersAndCommandsByPath)
+{
+    using A = RemoteRequest::Answer;
+    const struct {
+        const char *path;
+        bool loopback, active;
+        A answer;
+        int channel;
+        const char *command;
+    } rows[] = {
+        { "4321", false, true, A::Page, -1, "" }, // the PIN alone: the page, nothing else
+        { "4321_volu", false, true, A::Page, -1, "volu" }, { "4321_sdpc", false, true, A::Page, -1, "sdpc" },
+        { "4321Sport", false, true, A::Page, 1, "" }, // first caption in list order
+        { "4321Extra", false, true, A::Page, 3, "" },
+        { "4321Weather", false, true, A::Page, -1, "" }, // no caption holds it
+        { "43215_volu", false, true, A::Page, -1, "" }, // a fifth digit: a channel text no caption holds
+        { "4321_dance", false, true, A::Page, -1, "" }, // not a command word
+        { "4321_", false, true, A::Page, -1, "" },
+        { "1234_volu", false, true, A::Empty, -1, "" }, // wrong PIN
+        { "432", false, true, A::Empty, -1, "" }, { "", false, true, A::Empty, -1, "" },
+        { "4321_volu", false, false, A::Empty, -1, "" }, // remote not activated
+        { "Kids", true, false, A::Loopback, 2, "" }, // the computer itself: no PIN, channels only
+        { "4321_volu", true, true, A::Loopback, -1, "" },
+        { "", true, true, A::Loopback, -1, "" }, // an empty path names no channel
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.path);
+        const RemoteRequest r = RemoteRequest::interpret(
+            QString::fromUtf8(row.path), row.loopback, row.active, QStringLiteral("4321"), kCaptions);
+        EXPECT_EQ(r.answer, row.answer);
+        EXPECT_EQ(r.channelIndex, row.channel);
+        EXPECT_EQ(r.command, QString::fromUtf8(row.command));
+        EXPECT_EQ(r.wrongPin, !row.loopback && row.active && row.answer == A::Empty);
+    }
+    // A PIN box that does not hold four characters never opens the page.
+    EXPECT_EQ(
+        RemoteRequest::interpret(QStringLiteral("12_volu"), false, true, QStringLiteral("12"), kCaptions)
+            .answer,
+        A::Empty);
+    EXPECT_EQ(RemoteRequest::maskedPath(QStringLiteral("4321_volu"), false), QStringLiteral("****_volu"));
+}
+
+TEST(RemotePage, HasTheFixedLinesAndEndsEveryLineWithCrLf)
+{
+    const QByteArray page
+        = RemotePage::head() + RemotePage::body(QStringLiteral("4321"), kCaptions) + RemotePage::tail();
+    EXPECT_TRUE(page.startsWith("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\"\r\n"
+                                "\"http://www.w3.org/TR/html4/loose.dtd\">\r\n<html>\r\n"));
+    EXPECT_TRUE(page.endsWith("  </table>\r\n</div>\r\n</body>\r\n</html>\r\n"));
+    EXPECT_EQ(page.count('\n'), page.count("\r\n"));
+    const QByteArray body = RemotePage::body(QStringLiteral("4321"), kCaptions);
+    const QList<QByteArray> lines = body.split('\n');
+    ASSERT_EQ(lines.size(), 10 + kCaptions.size() + 1);
+    EXPECT_EQ(
+        lines[0], "        <p class=\"style2\"><a href=\"4321\"><strong>Kestrel TV Remote</strong></p>\r");
+    EXPECT_EQ(lines[1], "        <p class=\"style2\"><a href=\"4321_volu\">volume +</a></p>\r");
+    EXPECT_EQ(lines[2],
+        "        <p class=\"style2\"><a href=\"4321_chap\">&lt;channel</a> <a href=\"4321_mute\">mute</a> "
+        "<a href=\"4321_chan\">channel&gt;</a> </p>\r");
+    EXPECT_EQ(lines[8], "        <p class=\"style2\"><a href=\"4321_recs\">opreste inregistrarea</a></p>\r");
+    EXPECT_EQ(lines[9], "        <br></br>\r");
+    EXPECT_EQ(lines[11], "<p class=\"style2\"><a href=\"4321Sport Plus*\">Sport Plus*</a></p>\r");
+    EXPECT_EQ(RemotePage::loopbackAnswer(),
+        "<style type=\"text/css\">\r\n<!--\r\nbody {\r\n\tbackground-color: "
+        "#000000;\r\n}\r\n-->\r\n</style>\r\n");
+}
+
+TEST(RemotePage, EscapesCaptionsAndPinThatHoldMarkup)
+{
+    const QByteArray body = RemotePage::body(QStringLiteral("1\"><"),
+        { QStringLiteral("<script>alert('x')</script> & \"TV\""),
+            QStringLiteral("Caf\u00e9 #1 100% \u0411?") });
+    EXPECT_FALSE(body.contains("<script>"));
+    EXPECT_FALSE(body.contains("1\"><"));
+    EXPECT_TRUE(body.contains(
+        "<a href=\"1&quot;&gt;&lt;&lt;script&gt;alert(&#39;x&#39;)&lt;/script&gt; &amp; "
+        "&quot;TV&quot;\">&lt;script&gt;alert(&#39;x&#39;)&lt;/script&gt; &amp; &quot;TV&quot;</a>"));
+    // Latin-1 stays as it is (the page is ISO-8859-1); "#", "%" and "?" would cut the link short.
+    EXPECT_TRUE(
+        body.contains("href=\"1&quot;&gt;&lt;Caf\xe9 %231 100%25 &#1041;%3F\">Caf\xe9 #1 100% &#1041;?</a>"));
+}
+
+TEST(PinLimiter, BlocksAnAddressAfterFiveWrongPinsInAMinute)
+{
+    qint64 now = 1000;
+    PinLimiter limiter([&now] { return now; });
+    const QString a = QStringLiteral("192.0.2.7"), b = QStringLiteral("192.0.2.8");
+    for (int i = 0; i < 4; ++i)
+        EXPECT_FALSE(limiter.failed(a));
+    // Failures spread over more than a minute start a new count.
+    now += PinLimiter::kWindowMs;
+    for (int i = 0; i < 4; ++i)
+        EXPECT_FALSE(limiter.failed(a));
+    EXPECT_FALSE(limiter.blocked(a));
+    EXPECT_TRUE(limiter.failed(a));
+    EXPECT_TRUE(limiter.blocked(a));
+    EXPECT_FALSE(limiter.blocked(b)); // other callers are not affected
+    now += PinLimiter::kBlockMs - 1;
+    EXPECT_TRUE(limiter.blocked(a));
+    now += 1;
+    EXPECT_FALSE(limiter.blocked(a));
+    EXPECT_FALSE(limiter.failed(a)); // a fresh count after the block
+}
+
+TEST(RemoteControl, ServesOverHttpAndHandsOneCommandToThisThread)
+{
+    qint64 now = 0;
+    RemoteControl remote(std::make_unique<HttplibRemoteServer>(), 0, [&now] { return now; });
+    remote.setPin(QStringLiteral("4321"));
+    remote.setActive(true);
+    remote.listBuilt(kCaptions, QStringLiteral("4321"));
+    ASSERT_TRUE(remote.listening());
+    // The port is this listener's alone: another one cannot share it.
+    HttplibRemoteServer other;
+    QString error;
+    EXPECT_FALSE(other.start(remote.port(), {}, &error));
+    EXPECT_FALSE(error.isEmpty());
+    QList<int> channels;
+    QStringList commands;
+    QObject::connect(&remote, &RemoteControl::channelChosen, [&](int index) { channels.append(index); });
+    QObject::connect(
+        &remote, &RemoteControl::commandChosen, [&](const QString &word) { commands.append(word); });
+
+    // The real listener, from the loopback address: the black page, and the channel by its name.
+    CurlTransport http;
+    const HttpResult loop = http.get("http://127.0.0.1:" + QByteArray::number(remote.port()) + "/Kids%2024");
+    ASSERT_TRUE(loop.ok) << loop.error.toStdString();
+    EXPECT_EQ(loop.body, RemotePage::loopbackAnswer());
+    ASSERT_TRUE(waitFor([&] { return !channels.isEmpty(); }));
+    EXPECT_EQ(channels, QList<int> { 2 });
+
+    // From another computer: a later request replaces a command that has not run yet.
+    const QString phone = QStringLiteral("192.0.2.50");
+    EXPECT_TRUE(remote.handle(QStringLiteral("4321_volu"), phone).startsWith("<!DOCTYPE"));
+    EXPECT_TRUE(remote.handle(QStringLiteral("4321_mute"), phone).endsWith("</html>\r\n"));
+    ASSERT_TRUE(waitFor([&] { return !commands.isEmpty(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(commands, QStringList { QStringLiteral("mute") });
+
+    // Five wrong PINs: even the right one gets nothing until the block ends; the icon is no guess.
+    for (int i = 0; i < 10; ++i)
+        EXPECT_TRUE(remote.handle(QStringLiteral("favicon.ico"), phone).isEmpty());
+    EXPECT_FALSE(remote.handle(QStringLiteral("4321"), phone).isEmpty());
+    for (int i = 0; i < PinLimiter::kMaxFailures; ++i)
+        EXPECT_TRUE(remote.handle(QStringLiteral("%1_volu").arg(1000 + i), phone).isEmpty());
+    EXPECT_TRUE(remote.handle(QStringLiteral("4321_volu"), phone).isEmpty());
+    now += PinLimiter::kBlockMs;
+    EXPECT_FALSE(remote.handle(QStringLiteral("4321"), phone).isEmpty());
+
+    remote.setActive(false);
+    EXPECT_TRUE(remote.handle(QStringLiteral("4321"), phone).isEmpty());
+}
