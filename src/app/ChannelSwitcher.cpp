@@ -184,6 +184,7 @@ void ChannelSwitcher::streamBroke(const QString &why)
 
 void ChannelSwitcher::PlayContent(const QString &address, const QString &title, bool live, const QString &label)
 {
+    Q_EMIT contentStarted(title, live);
     if (m.main.optionsPage()->externalPlayer()) {
         // The desktop's player for ".asx" files plays it.
         const QString file = m.app.dataFolder + QStringLiteral("external.asx");
@@ -212,6 +213,7 @@ void ChannelSwitcher::PlayContent(const QString &address, const QString &title, 
         m_frameSeen = false;
         m_reconnects = 0;
         m_paused = false;
+        m_stopped = false;
         player->play(url, m_cacheSeconds);
         if (label == u"HD")
             m.main.showMessage(QStringLiteral("watching in high definition (please wait)"), 8);
@@ -369,6 +371,7 @@ void ChannelSwitcher::KTVMute()
 
 void ChannelSwitcher::stopPlayback()
 {
+    m_stopped = true;
     if (m_player)
         m_player->stop();
 }

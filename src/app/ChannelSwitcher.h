@@ -57,6 +57,12 @@ public:
     std::function<void()> showSubscriptions; // the subscriptions window
 
     PlayerView *player() const { return m_player.get(); }
+    // A stream shows pictures and is not paused.
+    bool isPlaying() const { return m_player && m_frameSeen && !m_paused && !m_stopped; }
+
+Q_SIGNALS:
+    // Every PlayContent, before the stream opens.
+    void contentStarted(const QString &title, bool live);
 
 private:
     PlayerView *ensurePlayer();
@@ -78,4 +84,5 @@ private:
     bool m_frameSeen = false;
     int m_reconnects = 0;
     bool m_paused = false;
+    bool m_stopped = true;
 };

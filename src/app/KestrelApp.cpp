@@ -21,6 +21,8 @@
 #include "StartupFolder.h"
 #include "StatusWindow.h"
 #include "LazyAdvertBrowser.h"
+#include "PlayerExtras.h"
+#include "SelfUpdater.h"
 #include "account/ParentalPrompt.h"
 #include "account/ParentalSettingsWindow.h"
 #include "protocol/ReachabilityProbe.h"
@@ -114,6 +116,16 @@ void KestrelApp::start()
     });
     // Disconnect stops the stream; the session itself stays.
     connect(m_main.get(), &MainWindow::disconnectRequested, m_switcher.get(), &ChannelSwitcher::stopPlayback);
+
+    // Self-update, and what lies around the player.
+    m_updater = std::make_unique<SelfUpdater>(
+        SelfUpdater::Parts{m_state, m_networks, *m_login, *m_main, *m_status});
+    m_sessionController->startSelfUpdate = [this] { m_updater->UpdateLaunch(); };
+    launchUpdate = [this] { m_updater->launchIfReady(); };
+    m_extras = std::make_unique<PlayerExtras>(PlayerExtras::Parts{m_state, m_session, m_networks, m_channel, *m_login,
+                                                                  *m_main, *m_sessionController, *m_switcher,
+                                                                  *m_advert});
+    signOffNotice = [this] { m_extras->sendSignOffNotice(); };
 
     connect(m_login.get(), &LoginWindow::firstShown, this, &KestrelApp::firstPaint);
     connect(m_login.get(), &LoginWindow::logonClicked, this, &KestrelApp::logon);

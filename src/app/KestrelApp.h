@@ -28,6 +28,8 @@ class ParentalSettingsWindow;
 class SessionController;
 class StatusWindow;
 class LazyAdvertBrowser;
+class PlayerExtras;
+class SelfUpdater;
 
 // The composition root: owns the program-wide state and the engines, creates
 // the windows once, in their fixed order, and wires them together. The login
@@ -92,4 +94,6 @@ private:
     std::unique_ptr<ChannelSwitcher> m_switcher;
     TimedatedClock m_clock;
     std::unique_ptr<GlobalHotKeys> m_hotKeys;
+    std::unique_ptr<SelfUpdater> m_updater;
+    std::unique_ptr<PlayerExtras> m_extras;
 };

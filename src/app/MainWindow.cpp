@@ -271,6 +271,11 @@ void MainWindow::setCurrentPage(Page page)
     m_pages->setCurrentIndex(page);
 }
 
+bool MainWindow::currentPageIs(Page page) const
+{
+    return m_pages->currentIndex() == page;
+}
+
 void MainWindow::showMessage(const QString &englishText, int seconds)
 {
     m_messageSource = englishText;
