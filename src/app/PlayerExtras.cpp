@@ -30,9 +30,14 @@
 #include <thread>
 
 namespace {
+// Background pictures are small: a short bound keeps the end of the run
+// (which waits for the thumbnail threads) short too.
 std::unique_ptr<HttpTransport> newTransport()
 {
-    return std::make_unique<LazyHttpTransport>();
+    CurlTransport::Options options;
+    options.connectTimeoutMs = 5000;
+    options.totalTimeoutMs = 15000;
+    return std::make_unique<LazyHttpTransport>(options);
 }
 } // namespace
 
@@ -74,7 +79,7 @@ PlayerExtras::PlayerExtras(Parts parts) : m(parts)
     hooks.playing = [this] { return m.switcher.isPlaying(); };
     hooks.download = [](const QString &address, const QString &file) {
         std::thread([address, file] {
-            const HttpResult picture = LazyHttpTransport().get(address.toUtf8());
+            const HttpResult picture = newTransport()->get(address.toUtf8());
             if (picture.ok && !picture.body.isEmpty())
                 AtomicFile::write(file, picture.body);
         }).detach();
