@@ -329,10 +329,9 @@ void KestrelApp::requestClose()
 
 void KestrelApp::programEnd()
 {
-    if (!m_state.sessionNotStarted && signOffNotice) {
+    // The notice waits for its answer at most a second.
+    if (!m_state.sessionNotStarted && signOffNotice)
         signOffNotice();
-        Delay(1000);
-    }
     if (!m_state.dataFolder.isEmpty())
         QFile::remove(m_state.dataFolder + QStringLiteral("temp.jpg"));
     // The desktop's panels are never hidden here, so none has to be shown again.

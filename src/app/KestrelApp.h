@@ -48,7 +48,8 @@ public:
     void requestClose();
 
     // Hooks that later parts of the client fill: the sign-off notice sent at
-    // the end of a session, and a downloaded update started at exit.
+    // the end of a session (it waits for its answer at most a second), and a
+    // downloaded update started at exit.
     std::function<void()> signOffNotice;
     std::function<void()> launchUpdate;
 

@@ -4,6 +4,7 @@
 #include "AppState.h"
 #include "AtomicFile.h"
 #include "Catalogue.h"
+#include "Delay.h"
 #include "ChannelSwitcher.h"
 #include "DiagnosticLog.h"
 #include "Edition.h"
@@ -21,15 +22,19 @@
 #include "tv/PreviewPicture.h"
 #include "tv/ThumbnailDownloads.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <atomic>
 #include <thread>
 
 namespace {
+constexpr int kSignOffWaitMs = 1000;
+
 // Background pictures are small: a short bound keeps the end of the run
 // (which waits for the thumbnail threads) short too.
 std::unique_ptr<HttpTransport> newTransport()
@@ -54,6 +59,9 @@ PlayerExtras::PlayerExtras(Parts parts) : m(parts)
         [this] { return m.login.userField()->text(); }, {}, {},
         [this] { m.session.advertisementShown = false; }, {}});
     m.sessionController.showNowOn = [this] { m_guide->AcumlaKTV(); };
+    // Addresses a page wanted to open in a new window; the personal ads take them over later.
+    m.browser.setNewWindowHandler(
+        [](const QString &address) { DiagnosticLog::write(QStringLiteral("new-window"), address); });
     if (Edition::kNowOn) {
         QMenu *popup = m.main.popupMenu();
         const QList<QAction *> items = popup->actions();
@@ -129,9 +137,16 @@ void PlayerExtras::sendSignOffNotice()
     const QString base = m.app.serverBaseAddress;
     const Command notice =
         Command(QStringLiteral("logf")).credentials(m.login.userField()->text(), m.login.passwordField()->text());
-    // Its own client on its own thread; the answer is not read.
-    std::thread([base, notice] {
+    // Its own client on its own thread; the answer is not read. The end of
+    // the run waits for it at most a second, answering window events meanwhile.
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    std::thread([base, notice, done] {
         LazyHttpTransport transport;
         CommandChannel(transport).send(base, notice);
+        *done = true;
     }).detach();
+    QElapsedTimer waited;
+    waited.start();
+    while (!*done && waited.elapsed() < kSignOffWaitMs)
+        Delay(10);
 }

@@ -42,8 +42,8 @@ public:
     explicit PlayerExtras(Parts parts);
     ~PlayerExtras() override;
 
-    // Tells the server in the background that the user has left; the
-    // caller waits for it a short while.
+    // Tells the server in the background that the user has left and waits
+    // for it at most a second.
     void sendSignOffNotice();
 
     GuidePanel *guide() const { return m_guide.get(); }
