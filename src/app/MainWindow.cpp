@@ -180,7 +180,12 @@ MainWindow::MainWindow(AppState &state, QWidget *parent) : QMainWindow(parent), 
     auto *top = new QHBoxLayout;
     top->setContentsMargins(0, 0, 0, 0);
     top->setSpacing(0);
-    top->addWidget(m_videoArea, 1);
+    // The video column: an optional line of text above the video (setVideoTopLine).
+    m_videoColumn = new QVBoxLayout;
+    m_videoColumn->setContentsMargins(0, 0, 0, 0);
+    m_videoColumn->setSpacing(0);
+    m_videoColumn->addWidget(m_videoArea, 1);
+    top->addLayout(m_videoColumn, 1);
     top->addWidget(m_strip);
     top->addWidget(m_channelList);
     auto *central = new QWidget;
@@ -269,6 +274,11 @@ bool MainWindow::isPageVisible(Page page) const
 void MainWindow::setCurrentPage(Page page)
 {
     m_pages->setCurrentIndex(page);
+}
+
+void MainWindow::setVideoTopLine(QWidget *line)
+{
+    m_videoColumn->insertWidget(0, line);
 }
 
 bool MainWindow::currentPageIs(Page page) const

@@ -62,6 +62,8 @@ public:
     QWidget *videoPanel() const;
     // Puts the player's video into the video panel (once, when the player is made).
     void setVideoWidget(QWidget *video);
+    // A line of text above the video area (the most-viewed line), left-aligned.
+    void setVideoTopLine(QWidget *line);
     // The Account page's welcome line becomes "Now watching: title".
     void setNowWatching(const QString &title, const QString &commentCount = {});
     // After a logout only the "Kestrel TV" item of the pop-up menu stays.
@@ -120,6 +122,7 @@ private:
 
     AppState &m_state;
     QStackedWidget *m_videoArea;
+    class QVBoxLayout *m_videoColumn;
     QLabel *m_message;
     QTimer *m_messageTimer;
     QListWidget *m_channelList;

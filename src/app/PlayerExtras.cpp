@@ -28,7 +28,6 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QTimer>
-#include <QVBoxLayout>
 #include <atomic>
 #include <thread>
 
@@ -79,8 +78,7 @@ PlayerExtras::PlayerExtras(Parts parts) : m(parts)
             return top.ok;
         },
         [this] { return m.networks.GetServer2(m.app.serverBaseAddress); }, Edition::kZelcom);
-    if (auto *layout = qobject_cast<QVBoxLayout *>(m.main.centralWidget()->layout()))
-        layout->insertWidget(0, m_mostViewed->label());
+    m.main.setVideoTopLine(m_mostViewed->label());
 
     PreviewPicture::Hooks hooks;
     hooks.osdEnabled = [this] { return m.main.optionsPage()->osd(); };

@@ -86,6 +86,15 @@ void SelfUpdater::UpdateLaunch()
 void SelfUpdater::ContinueUpdate(bool result)
 {
     m_running = false;
+    const QString newFile = m.app.dataFolder + SelfUpdate::kNewClientFileName;
+    const QString oldFile = QCoreApplication::applicationFilePath();
+    // Without its instructions the updater could do nothing: the client stays.
+    if (result
+        && !AtomicFile::write(m.app.dataFolder + SelfUpdate::kInstructionsFileName,
+                              SelfUpdate::instructions(newFile, oldFile))) {
+        DiagnosticLog::write(QStringLiteral("update"), QStringLiteral("cannot write updater.ini"));
+        result = false;
+    }
     if (!result) {
         InfoBox(&m.login, QStringLiteral("Automatic update failed. Please download and install the new version "
                                          "manually. We appologize for this inconvenience..."));
@@ -95,10 +104,6 @@ void SelfUpdater::ContinueUpdate(bool result)
         m.status.hide();
         return;
     }
-    const QString newFile = m.app.dataFolder + SelfUpdate::kNewClientFileName;
-    const QString oldFile = QCoreApplication::applicationFilePath();
-    AtomicFile::write(m.app.dataFolder + SelfUpdate::kInstructionsFileName,
-                      SelfUpdate::instructions(newFile, oldFile));
     const QString updater = m.app.dataFolder + AppInfo::kUpdaterFileName;
     if (EmbeddedFiles::ExtractRes(QStringLiteral("updater"), updater))
         QFile::setPermissions(updater, QFile::permissions(updater) | QFile::ExeOwner | QFile::ReadOwner);

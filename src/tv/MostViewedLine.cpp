@@ -18,7 +18,10 @@ MostViewedLine::MostViewedLine(QWidget *window, Ask ask, std::function<QString()
     m_label->setObjectName(QStringLiteral("mostViewed"));
     QPalette colours = m_label->palette();
     colours.setColor(QPalette::WindowText, QColor(0x00, 0xff, 0x00));
+    colours.setColor(QPalette::Window, Qt::black);
     m_label->setPalette(colours);
+    m_label->setAutoFillBackground(true);
+    m_label->setContentsMargins(4, 1, 4, 1);
     m_timer.setInterval(kRefreshMs);
     connect(&m_timer, &QTimer::timeout, this, &MostViewedLine::refresh);
 }

@@ -4,9 +4,11 @@
 # address fails on purpose, the second serves it), checks its signature,
 # prepares the updater and ends; the updater puts the new client in place
 # and starts it again. The client runs from a copy in the scratch folder.
-# Usage: update_e2e.sh BIN_DIR
+# A first run, whose two downloads both break, must keep the old client.
+# Usage: update_e2e.sh BIN_DIR [SCREENSHOT of the failure message]
 set -euo pipefail
 bin=$(cd "$1" && pwd)
+shot=${2:-}
 source "$(dirname "$0")/session.sh"
 
 app="$work/app"
@@ -20,15 +22,30 @@ printf '\nnew build %s\n' "$RANDOM" >>"$work/new/kestreltv"
 start_demo_network --no-streams --update-file "$work/new/kestreltv"
 key=$(curl -s "http://127.0.0.1:$port/__admin/update-key")
 [ -n "$key" ] || fail "the demo network has no update key"
-# The primary download breaks half-way; the client falls back silently.
-curl -s "http://127.0.0.1:$port/__admin/drop?mode=close&code=update&count=1" >/dev/null
-
 mkdir -p "$data"
 printf '[General]\r\nlanguage=English\r\nmainserver=velmar\r\nupdatekey=%s\r\n[Login]\r\nuser=oldclient\r\npass=oldclient\r\n' \
     "$key" >"$data/kestreltv.ini"
-"$app/kestreltv" --server "velmar=http://127.0.0.1:$port" --log "$work/client.log" &
-client=$!
-pids+=("$client")
+start_client() {
+    "$app/kestreltv" --server "velmar=http://127.0.0.1:$port" --log "$work/client.log" &
+    client=$!
+    pids+=("$client")
+}
+
+# Both addresses fail: the message, and the old client stays as it was.
+curl -s "http://127.0.0.1:$port/__admin/drop?mode=close&code=update&count=2" >/dev/null
+start_client
+for _ in $(seq 200); do grep -q ' update http' "$work/client.log" 2>/dev/null && break; sleep 0.1; done
+sleep 1
+grep -q ' update http.*transfer closed.*; http.*transfer closed' "$work/client.log" || fail "both downloads should fail"
+kill -0 "$client" 2>/dev/null || fail "a failed update ended the client"
+[ -e "$data/updater.ini" ] || [ -e "$data/kestreltv_new" ] && fail "a failed update left files"
+[ -n "$shot" ] && { import -window root "$shot" 2>/dev/null || true; }
+cmp -s "$bin/kestreltv" "$app/kestreltv" || fail "a failed update changed the client"
+kill -9 "$client"; wait "$client" 2>/dev/null || true
+
+# The primary download breaks half-way; the client falls back silently.
+curl -s "http://127.0.0.1:$port/__admin/drop?mode=close&code=update&count=1" >/dev/null
+start_client
 
 # Sign-in, refusal, download, "restarting..." and the end of the old client.
 for _ in $(seq 400); do kill -0 "$client" 2>/dev/null || break; sleep 0.1; done
@@ -54,6 +71,6 @@ cmp -s "$app/kestreltv" "$work/new/kestreltv" || fail "the new client is not in 
 for _ in $(seq 50); do [ -e "$data/updater" ] || break; sleep 0.1; done
 [ "$(readlink "/proc/$restarted/exe")" = "$app/kestreltv" ] || fail "the restarted client does not run"
 [ -e "$data/updater" ] && fail "the restarted client left the updater"
-[ "$(grep -c ' network velmar = ' "$work/client.log")" -ge 2 ] || fail "the restarted client wrote no log"
+[ "$(grep -c ' network velmar = ' "$work/client.log")" -ge 3 ] || fail "the restarted client wrote no log"
 kill -TERM "$restarted"
 echo "PASS"
