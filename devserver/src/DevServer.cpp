@@ -1,4 +1,5 @@
 #include "DevServer.h"
+#include "Updates.h"
 
 #include "CommandText.h"
 #include "Commands.h"
@@ -88,6 +89,42 @@ int DevServer::streamPort() const
     return m_options.streamPort;
 }
 
+std::string DevServer::updatePublicKey()
+{
+    return m_updates ? m_updates->publicKey() : std::string();
+}
+
+bool DevServer::serveUpdate(const std::string &path, httplib::Response &res)
+{
+    // Where the client looks for a new version: "/downloads/kestreltv.exe" on the
+    // maker's and the product's web hosts, "/kestreltv.exe" on the operator's.
+    const bool signature = path.ends_with(".sig");
+    const std::string file = signature ? path.substr(0, path.size() - 4) : path;
+    if (file != "/downloads/kestreltv.exe" && file != "/kestreltv.exe")
+        return false;
+    const FaultAction fault = m_faults->take("update");
+    if (fault.delayMs > 0)
+        pause(fault.delayMs);
+    const std::optional<std::string> body = signature ? m_updates->signature() : m_updates->program();
+    if (!body) {
+        text(res, 404, "no update to offer");
+        return true;
+    }
+    switch (fault.drop) {
+    case DropMode::Close:
+        res.set_content_provider(body->size() + 16, "application/octet-stream",
+            [](std::size_t, std::size_t, httplib::DataSink &) { return false; });
+        return true;
+    case DropMode::Error:
+        text(res, 503, "");
+        return true;
+    case DropMode::None:
+        break;
+    }
+    res.set_content(*body, signature ? "text/plain" : "application/octet-stream");
+    return true;
+}
+
 Faults &DevServer::faults()
 {
     return *m_faults;
@@ -143,6 +180,16 @@ bool DevServer::start(std::string &error)
             });
         m_commands = std::make_unique<Commands>(*m_store, *m_streams, centralBase());
         m_pictures = std::make_unique<PreviewPictures>(m_options.mediaDir);
+        std::string program = m_options.updateFile;
+        if (program.empty()) {
+            std::error_code ec;
+            program = (fs::read_symlink("/proc/self/exe", ec).parent_path() / "kestreltv").string();
+        }
+        const std::string key
+            = m_options.updateKeyFile.empty() ? m_options.dbPath + ".update-key.pem" : m_options.updateKeyFile;
+        m_updates = std::make_unique<UpdatePublisher>(program, key);
+        if (!m_updates->ready(error))
+            return false;
     } catch (const std::exception &e) {
         error = e.what();
         return false;
@@ -328,6 +375,8 @@ void DevServer::setupCentral(httplib::Server &server)
                 if (!m_store->account(user))
                     return text(res, 404, "no such account"), httplib::Server::HandlerResponse::Handled;
                 m_store->openSession(user, address, kProtocolVersion, "512", nowSeconds());
+            } else if (what == "update-key") {
+                return text(res, 200, updatePublicKey()), httplib::Server::HandlerResponse::Handled;
             } else if (what == "clear") {
                 m_faults->clear();
                 m_streams->setFault("", "none");
@@ -352,6 +401,8 @@ void DevServer::setupCentral(httplib::Server &server)
             res.set_content(sponsorPage(), "text/html");
             return httplib::Server::HandlerResponse::Handled;
         }
+        if (serveUpdate(req.path, res))
+            return httplib::Server::HandlerResponse::Handled;
         if (req.path == "/epg/epg.php") {
             res.set_content(guidePage(req.get_param_value("channel"), req.get_param_value("day"),
                                 req.get_param_value("hour")),
@@ -430,6 +481,8 @@ void DevServer::setupPictures(httplib::Server &server)
             res.set_content(*picture, "image/jpeg");
             return httplib::Server::HandlerResponse::Handled;
         }
+        if (serveUpdate(path, res))
+            return httplib::Server::HandlerResponse::Handled;
         if (path == "/channels.php" || path == "/channels_show.php") {
             std::vector<std::string> names;
             for (std::string &n : split(req.get_param_value("chans"), ','))

@@ -11,6 +11,7 @@
 
 namespace httplib {
 class Server;
+struct Response;
 }
 
 namespace devsrv {
@@ -20,6 +21,7 @@ class Faults;
 class PreviewPictures;
 class Store;
 class Streams;
+class UpdatePublisher;
 
 struct DevServerOptions {
     std::string bindAddress = "127.0.0.1";
@@ -30,6 +32,8 @@ struct DevServerOptions {
     bool serveStreams = true;
     int delayMs = 0; // delay every command answer from the start
     bool verbose = false; // one line per request on stderr (passwords masked)
+    std::string updateFile; // the new client offered as an update; "": kestreltv beside the devserver
+    std::string updateKeyFile; // its signing key; "": beside the database
 };
 
 // The local demo network: the central server on `port`, the thumbnail and
@@ -49,6 +53,8 @@ public:
     int streamPort() const;
 
     Faults &faults();
+    // Base64 of the public key that signs the offered updates.
+    std::string updatePublicKey();
     Streams &streams();
     // Closes every listening port of the central host for `ms` milliseconds.
     bool refuseFor(int ms);
@@ -72,6 +78,8 @@ private:
     void setupPictures(httplib::Server &server);
     void logRequest(const std::string &text, const std::string &userAgent);
     void pause(int ms);
+    // The new client and its signature at the download addresses; false when `path` is none of them.
+    bool serveUpdate(const std::string &path, httplib::Response &res);
 
     DevServerOptions m_options;
     std::unique_ptr<Store> m_store;
@@ -79,6 +87,7 @@ private:
     std::unique_ptr<Commands> m_commands;
     std::unique_ptr<Faults> m_faults;
     std::unique_ptr<PreviewPictures> m_pictures;
+    std::unique_ptr<UpdatePublisher> m_updates;
 
     std::mutex m_listenMutex;
     std::vector<Listener> m_listeners;

@@ -10,6 +10,7 @@ std::string usage()
 {
     return "usage: kestrel-devserver [--bind ADDRESS] [--port P] [--db FILE] [--media DIR]\n"
            "                         [--stream-port S] [--no-streams] [--delay MS] [--verbose]\n"
+           "                         [--update-file F] [--update-key F]\n"
            "  --bind ADDRESS     loopback address to listen on (default 127.0.0.1)\n"
            "  --port P           the central server's port 80 (default 18080); every other\n"
            "                     port N of the service is served at P + (N - 80)\n"
@@ -19,6 +20,9 @@ std::string usage()
            "  --no-streams       do not start the stream server (addresses are still handed out)\n"
            "  --delay MS         delay every command answer by MS milliseconds\n"
            "  --verbose          print one line per command (passwords masked)\n"
+           "  --update-file F    the new client offered to old clients (default: kestreltv beside\n"
+           "                     the devserver)\n"
+           "  --update-key F     its Ed25519 signing key, made when missing (default: DB.update-key.pem)\n"
            "STATE is $XDG_STATE_HOME/kestrel-devserver (~/.local/state/kestrel-devserver).\n";
 }
 
@@ -89,6 +93,12 @@ ParsedOptions parseOptions(const std::vector<std::string> &args)
             }
         } else if (a == "--no-streams") {
             p.server.serveStreams = false;
+        } else if (a == "--update-file") {
+            if (!value(p.server.updateFile))
+                return p;
+        } else if (a == "--update-key") {
+            if (!value(p.server.updateKeyFile))
+                return p;
         } else if (a == "--verbose") {
             p.server.verbose = true;
         } else {

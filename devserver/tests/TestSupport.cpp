@@ -141,6 +141,7 @@ void RunningServer::start()
         options.dbPath = m_dir + "/devserver.db";
         options.mediaDir = m_dir + "/media";
         options.serveStreams = m_streams;
+        options.updateFile = m_dir + "/update.bin";
         m_server = std::make_unique<devsrv::DevServer>(options);
         if (m_server->start(error)) {
             m_port = options.port;

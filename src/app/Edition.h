@@ -28,4 +28,11 @@ inline constexpr bool kCardPayments = false;
 inline constexpr bool kCardPayments = true;
 #endif
 
+#ifdef KTV_EDITION_ZELCOM
+// The operator edition: thumbnails on port 9010, its own name on the most-viewed line.
+inline constexpr bool kZelcom = true;
+#else
+inline constexpr bool kZelcom = false;
+#endif
+
 } // namespace Edition

@@ -30,11 +30,14 @@
 #include "StartupFolder.h"
 #include "StatusWindow.h"
 #include "LazyAdvertBrowser.h"
+#include "PlayerExtras.h"
+#include "SelfUpdater.h"
 #include "account/ParentalPrompt.h"
 #include "account/ParentalSettingsWindow.h"
 #include "protocol/ReachabilityProbe.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDesktopServices>
 #include <QFile>
 #include <QLineEdit>
@@ -162,6 +165,25 @@ void KestrelApp::start()
     m_recording->shutdownRequested = [this] { m_desktop->shutdownPrompt().run(); };
     // The Re-Run page's hour list follows "24 hour time format".
     connect(m_main->optionsPage(), &OptionsPage::timeFormatChanged, m_main->rerunPage(), &RerunPage::ChangeTimeFormat);
+
+    // Self-update, and what lies around the player.
+    m_updater = std::make_unique<SelfUpdater>(
+        SelfUpdater::Parts{m_state, m_networks, *m_login, *m_main, *m_status});
+    m_sessionController->startSelfUpdate = [this] { m_updater->UpdateLaunch(); };
+    launchUpdate = [this] { m_updater->launchIfReady(); };
+    m_extras = std::make_unique<PlayerExtras>(PlayerExtras::Parts{
+        m_state, m_session, m_networks, m_channel, *m_login, *m_main, *m_sessionController, *m_switcher, *m_player,
+        *m_advert, [this] {
+            // The guide of a re-run shows the day and hour the Re-Run page plays.
+            GuidePanel::RerunChoice choice;
+            RerunPage *rerun = m_main->rerunPage();
+            choice.rerun = m_player->contentKind() == u"rerun";
+            choice.weekday = rerun->weekdayBox()->currentIndex() + 1; // Monday first: 1..7, 0 for none
+            choice.hour = qMax(0, rerun->timeBox()->currentIndex());
+            choice.channel = rerun->picker()->currentText();
+            return choice;
+        }});
+    signOffNotice = [this] { m_extras->sendSignOffNotice(); };
 
     connect(m_login.get(), &LoginWindow::firstShown, this, &KestrelApp::firstPaint);
     connect(m_login.get(), &LoginWindow::logonClicked, this, &KestrelApp::logon);
@@ -365,10 +387,9 @@ void KestrelApp::requestClose()
 
 void KestrelApp::programEnd()
 {
-    if (!m_state.sessionNotStarted && signOffNotice) {
+    // The notice waits for its answer at most a second.
+    if (!m_state.sessionNotStarted && signOffNotice)
         signOffNotice();
-        Delay(1000);
-    }
     if (!m_state.dataFolder.isEmpty())
         QFile::remove(m_state.dataFolder + QStringLiteral("temp.jpg"));
     // The desktop's panels are never hidden here, so none has to be shown again.

@@ -32,6 +32,8 @@ class RecordingController;
 class SessionController;
 class StatusWindow;
 class LazyAdvertBrowser;
+class PlayerExtras;
+class SelfUpdater;
 
 // The composition root: owns the program-wide state and the engines, creates
 // the windows once, in their fixed order, and wires them together. The login
@@ -50,7 +52,8 @@ public:
     void requestClose();
 
     // Hooks that later parts of the client fill: the sign-off notice sent at
-    // the end of a session, and a downloaded update started at exit.
+    // the end of a session (it waits for its answer at most a second), and a
+    // downloaded update started at exit.
     std::function<void()> signOffNotice;
     std::function<void()> launchUpdate;
 
@@ -101,4 +104,6 @@ private:
     quint16 m_remotePort = 81;
     std::unique_ptr<DesktopIntegration> m_desktop;
     std::unique_ptr<RemoteCommands> m_remote;
+    std::unique_ptr<SelfUpdater> m_updater;
+    std::unique_ptr<PlayerExtras> m_extras;
 };

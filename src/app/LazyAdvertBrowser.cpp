@@ -12,13 +12,13 @@ LazyAdvertBrowser::LazyAdvertBrowser(QWidget *panel, QString blankAddress)
 
 LazyAdvertBrowser::~LazyAdvertBrowser() = default;
 
-void LazyAdvertBrowser::open(const QString &address)
+bool LazyAdvertBrowser::ensureBrowser(const QString &address)
 {
     // Only web pages: an address from the server must not open local files.
     const QUrl url(address);
     if (url.scheme() != u"http" && url.scheme() != u"https") {
         DiagnosticLog::write(QStringLiteral("advert"), QStringLiteral("refused address ") + address);
-        return;
+        return false;
     }
     DiagnosticLog::write(QStringLiteral("advert"), address);
     if (!m_browser && !m_failed) {
@@ -28,10 +28,30 @@ void LazyAdvertBrowser::open(const QString &address)
         if (!m_browser) {
             m_failed = true;
             DiagnosticLog::write(QStringLiteral("advert"), QStringLiteral("no browser: ") + error);
+        } else if (m_newWindow) {
+            m_browser->setNewWindowHandler(m_newWindow);
         }
     }
-    if (m_browser)
+    return m_browser != nullptr;
+}
+
+void LazyAdvertBrowser::open(const QString &address)
+{
+    if (ensureBrowser(address))
         m_browser->open(address);
+}
+
+void LazyAdvertBrowser::openPage(const QString &address)
+{
+    if (ensureBrowser(address))
+        m_browser->openPage(address);
+}
+
+void LazyAdvertBrowser::setNewWindowHandler(std::function<void(const QString &address)> handler)
+{
+    m_newWindow = std::move(handler);
+    if (m_browser)
+        m_browser->setNewWindowHandler(m_newWindow);
 }
 
 void LazyAdvertBrowser::showBlank()

@@ -18,10 +18,15 @@ public:
 
     void open(const QString &address) override;
     void showBlank() override;
+    void openPage(const QString &address) override;
+    void setNewWindowHandler(std::function<void(const QString &address)> handler) override;
 
 private:
     QWidget *m_panel;
     QString m_blankAddress;
     std::unique_ptr<AdvertBrowser> m_browser;
     bool m_failed = false;
+    std::function<void(const QString &)> m_newWindow;
+
+    bool ensureBrowser(const QString &address);
 };

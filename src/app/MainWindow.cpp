@@ -276,6 +276,10 @@ void MainWindow::applyLayout()
         if (!l.bottomPages.isEmpty())
             m_pages->setGeometry(l.bottomPages);
         m_version->move(l.versionLeft, 0);
+        if (m_mostViewed)
+            m_mostViewed->setGeometry(PlayerLayout::kMargin, 0,
+                                      (l.versionVisible ? l.versionLeft : l.minimiseLeft) - 2 * PlayerLayout::kMargin,
+                                      PlayerLayout::kVideoTop);
         m_version->setVisible(l.versionVisible);
         m_closeButton->move(l.closeLeft, 0);
         m_fullScreenButton->move(l.fullScreenLeft, 0);
@@ -371,6 +375,20 @@ bool MainWindow::isPageVisible(Page page) const
 void MainWindow::setCurrentPage(Page page)
 {
     m_pages->setCurrentIndex(page);
+}
+
+void MainWindow::setVideoTopLine(QWidget *line)
+{
+    // The most-viewed line: the strip above the video, left of the window buttons.
+    line->setParent(centralWidget());
+    m_mostViewed = line;
+    applyLayout();
+    line->show();
+}
+
+bool MainWindow::currentPageIs(Page page) const
+{
+    return m_pages->currentIndex() == page;
 }
 
 void MainWindow::showMessage(const QString &englishText, int seconds)
@@ -550,6 +568,11 @@ void MainWindow::toggleBottomPanel()
 void MainWindow::setAdvertisementInFront(bool inFront)
 {
     m_videoArea->setCurrentIndex(inFront ? 1 : 0);
+}
+
+bool MainWindow::advertisementInFront() const
+{
+    return m_videoArea->currentIndex() == 1;
 }
 
 QWidget *MainWindow::advertPanel() const

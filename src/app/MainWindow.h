@@ -44,6 +44,7 @@ public:
     void setPageVisible(Page page, bool visible);
     bool isPageVisible(Page page) const;
     void setCurrentPage(Page page);
+    bool currentPageIs(Page page) const;
 
     // DisplayInfo: the top message panel (at the video's top right), the
     // English text translated; shown for a number of seconds (0: until replaced).
@@ -60,8 +61,6 @@ public:
     void setPlaying(bool playing);
     // Mode 0: the player's own controls replace the strip's play/pause, volume and mute.
     void setOwnControlsShown(bool shown);
-    // The most-viewed label (top left), hidden in full screen.
-    void setMostViewedLabel(QWidget *label) { m_mostViewed = label; }
 
     // Fills the list and the pickers from the model; thumbnails come from `thumbsFolder`.
     void showChannels(const ChannelList &model, const QString &thumbsFolder);
@@ -79,10 +78,13 @@ public:
 
     // The advertisement panel in front of the video, or the video in front.
     void setAdvertisementInFront(bool inFront);
+    bool advertisementInFront() const;
     QWidget *advertPanel() const;
     QWidget *videoPanel() const;
     // Puts the player's video into the video panel (once, when the player is made).
     void setVideoWidget(QWidget *video);
+    // A line of text above the video area (the most-viewed line), left-aligned.
+    void setVideoTopLine(QWidget *line);
     // The Account page's welcome line becomes "Now watching: title".
     void setNowWatching(const QString &title, const QString &commentCount = {});
     // After a logout only the "Kestrel TV" item of the pop-up menu stays.

@@ -94,8 +94,7 @@ void PlayerController::PlayContent(
         m_contentKind = QStringLiteral("rerun");
     if (live)
         m_contentKind = QStringLiteral("live");
-    if (resetPageToggles)
-        resetPageToggles();
+    Q_EMIT contentStarted(title, live);
 
     const bool ads = !m.session.advertisementFree;
     QString advertAddress;
@@ -188,6 +187,7 @@ void PlayerController::PlayContent(
     m_reconnects = 0;
     m_paused = false;
     m_bufferingCount = 0;
+    m_stopped = false;
     player->play(url, m_cacheSeconds);
     m.main.setPlaying(true);
 
@@ -224,6 +224,7 @@ void PlayerController::Disconnect()
     Delay(10);
     m_progressTimer.stop();
     m_rerunTimer.stop();
+    m_stopped = true;
     if (m_player)
         m_player->stop();
     m.main.playerBar()->setProgressText(QString());
@@ -251,6 +252,7 @@ void PlayerController::streamBroke(const QString &why)
         return;
     }
     m_progressTimer.stop();
+    m_stopped = true;
     if (m_player)
         m_player->stop();
     m.main.showMessage(QStringLiteral("communication error..."), kFailureSeconds);
@@ -263,6 +265,7 @@ void PlayerController::mediaEnded()
         return;
     }
     m_progressTimer.stop();
+    m_stopped = true;
     DiagnosticLog::write(QStringLiteral("play-ended"), m_playing);
     // A re-run segment is followed by the next one.
     if (m_rerun)
@@ -378,6 +381,7 @@ void PlayerController::stopPlayback()
 {
     m_progressTimer.stop();
     m_rerunTimer.stop();
+    m_stopped = true;
     if (m_player)
         m_player->stop();
 }

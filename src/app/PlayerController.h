@@ -63,12 +63,20 @@ public:
     bool advertisementRunning() const { return m_advertTimer.isActive(); }
     bool continuationPending() const { return m_rerunTimer.isActive(); }
     bool paused() const { return m_paused; }
+    // A stream shows pictures and is neither paused nor stopped.
+    bool isPlaying() const { return m_player && m_frameSeen && !m_paused && !m_stopped; }
+    // The guide and now-on pages take the place of an advertisement.
+    void stopAdvertisementTimer() { m_advertTimer.stop(); }
 
     // Hooks filled by other parts of the client.
     std::function<void(const QString &title)> playbackStarted;   // the desktop's "watching" status
     std::function<void(const QString &englishText)> trayBalloon; // a tray notification, translated there
     std::function<void()> resetPageToggles; // the guide and now-on pages
     std::function<void()> continueRerun; // next re-run segment, 4 s after the end
+
+Q_SIGNALS:
+    // Every PlayContent, before anything else: the page toggles and the preview picture reset.
+    void contentStarted(const QString &title, bool live);
 
 private:
     PlayerView *ensurePlayer();
@@ -100,5 +108,6 @@ private:
     bool m_frameSeen = false;
     int m_reconnects = 0;
     bool m_paused = false;
+    bool m_stopped = true;
     int m_bufferingCount = 0;
 };

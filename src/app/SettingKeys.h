@@ -100,4 +100,9 @@ inline constexpr IntSetting bitrate{Hardware, "bitrate", 0};
 inline constexpr BoolSetting privateBroadcast{Hardware, "private", false};
 inline constexpr BoolSetting deinterlace{Hardware, "deinterlace", false};
 
+// The maker's Ed25519 release key (base64 of its 32 bytes): a downloaded
+// client runs only when its signature matches. A setting so that a test
+// network can sign its own updates.
+inline constexpr TextSetting updatekey{General, "updatekey", "ZQBgT7SAi5L5iv0vOip/V+ySo+g+8AWsKQRsW1a/cs4="};
+
 } // namespace Keys

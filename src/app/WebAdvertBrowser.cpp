@@ -1,5 +1,7 @@
 #include "WebAdvertBrowser.h"
 
+#include "AdvertWebView.h"
+
 #include <QApplication>
 #include <QOpenGLContext>
 #include <QUrl>
@@ -11,14 +13,17 @@ WebAdvertBrowser::WebAdvertBrowser(QWidget *panel, QString blankAddress)
 {
 }
 
-QWebEngineView *WebAdvertBrowser::view()
+AdvertWebView *WebAdvertBrowser::view()
 {
     if (!m_view) {
-        m_view = new QWebEngineView(m_panel);
+        m_view = new AdvertWebView(m_panel);
+        m_view->newWindowHandler = m_newWindow;
         auto *layout = m_panel->layout() ? m_panel->layout() : new QVBoxLayout(m_panel);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(m_view);
         connect(m_view, &QWebEngineView::loadFinished, this, [this](bool) {
+            if (!m_advertisement)
+                return;
             m_view->page()->runJavaScript(QStringLiteral(
                 "document.documentElement.style.overflow='hidden';"
                 "if (document.body) document.body.style.overflow='hidden';"));
@@ -29,13 +34,29 @@ QWebEngineView *WebAdvertBrowser::view()
 
 void WebAdvertBrowser::open(const QString &address)
 {
+    m_advertisement = true;
     view()->load(QUrl(address));
+}
+
+void WebAdvertBrowser::openPage(const QString &address)
+{
+    m_advertisement = false;
+    view()->load(QUrl(address));
+}
+
+void WebAdvertBrowser::setNewWindowHandler(std::function<void(const QString &address)> handler)
+{
+    m_newWindow = std::move(handler);
+    if (m_view)
+        m_view->newWindowHandler = m_newWindow;
 }
 
 void WebAdvertBrowser::showBlank()
 {
-    if (m_view)
+    if (m_view) {
+        m_advertisement = true;
         m_view->load(QUrl(m_blankAddress));
+    }
 }
 
 // Qt Gui's own setter of the global share context (exported, not declared in a public header).

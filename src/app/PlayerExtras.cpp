@@ -1,0 +1,151 @@
+#include "PlayerExtras.h"
+
+#include "AdvertBrowser.h"
+#include "AppState.h"
+#include "AtomicFile.h"
+#include "Catalogue.h"
+#include "Delay.h"
+#include "ChannelSwitcher.h"
+#include "PlayerController.h"
+#include "DiagnosticLog.h"
+#include "Edition.h"
+#include "LoginWindow.h"
+#include "MainWindow.h"
+#include "NetworkTables.h"
+#include "OptionsPage.h"
+#include "SessionController.h"
+#include "SessionState.h"
+#include "protocol/CommandChannel.h"
+#include "protocol/LazyHttpTransport.h"
+#include "tv/GuidePanel.h"
+#include "tv/MostViewedLine.h"
+#include "tv/PlayerView.h"
+#include "tv/PreviewPicture.h"
+#include "tv/ThumbnailDownloads.h"
+
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QTimer>
+#include <atomic>
+#include <thread>
+
+namespace {
+constexpr int kSignOffWaitMs = 1000;
+
+// Background pictures are small: a short bound keeps the end of the run
+// (which waits for the thumbnail threads) short too.
+std::unique_ptr<HttpTransport> newTransport()
+{
+    CurlTransport::Options options;
+    options.connectTimeoutMs = 5000;
+    options.totalTimeoutMs = 15000;
+    return std::make_unique<LazyHttpTransport>(options);
+}
+} // namespace
+
+PlayerExtras::PlayerExtras(Parts parts) : m(parts)
+{
+    m_thumbnails = std::make_unique<ThumbnailDownloads>(m.app.dataFolder + QStringLiteral("thumbs/"), newTransport);
+    m.sessionController.downloadThumbnails = [this](const QStringList &names) {
+        DiagnosticLog::write(QStringLiteral("thumbnails"), names.join(QStringLiteral(", ")));
+        m_thumbnails->start(names, m.app.serverBaseAddress, Edition::kZelcom);
+    };
+
+    m_guide = std::make_unique<GuidePanel>(GuidePanel::Parts{
+        m.main, m.browser, [this] { return m.app.serverBaseAddress; },
+        [this] { return m.login.userField()->text(); }, m.rerunChoice, [this] { m.player.stopAdvertisementTimer(); },
+        [this] { m.session.advertisementShown = false; }, {}});
+    m.sessionController.showNowOn = [this] { m_guide->AcumlaKTV(); };
+    // Addresses a page wanted to open in a new window; the personal ads take them over later.
+    m.browser.setNewWindowHandler(
+        [](const QString &address) { DiagnosticLog::write(QStringLiteral("new-window"), address); });
+    if (Edition::kNowOn) {
+        QMenu *popup = m.main.popupMenu();
+        const QList<QAction *> items = popup->actions();
+        m_nowOnItem = new QAction(GetLang(QStringLiteral("Now on Kestrel TV")), popup);
+        popup->insertAction(items.size() > 1 ? items.at(1) : nullptr, m_nowOnItem);
+        m_nowOnItem->setVisible(false);
+        connect(m_nowOnItem, &QAction::triggered, this, [this] { m_guide->AcumlaKTV(); });
+    }
+
+    m_mostViewed = std::make_unique<MostViewedLine>(
+        &m.main,
+        [this](QString &answer) {
+            const CommandResult top = m.channel.send(m.app.serverBaseAddress, Command(QStringLiteral("top")));
+            answer = top.answer;
+            return top.ok;
+        },
+        [this] { return m.networks.GetServer2(m.app.serverBaseAddress); }, Edition::kZelcom);
+    m.main.setVideoTopLine(m_mostViewed->label());
+
+    PreviewPicture::Hooks hooks;
+    hooks.osdEnabled = [this] { return m.main.optionsPage()->osd(); };
+    hooks.playing = [this] { return m.player.isPlaying(); };
+    hooks.download = [](const QString &address, const QString &file) {
+        std::thread([address, file] {
+            const HttpResult picture = newTransport()->get(address.toUtf8());
+            if (picture.ok && !picture.body.isEmpty())
+                AtomicFile::write(file, picture.body);
+        }).detach();
+    };
+    hooks.startChannel = [this](const QString &caption) {
+        const auto found = m.main.channelList()->findItems(caption, Qt::MatchExactly);
+        if (found.isEmpty())
+            return;
+        m.main.channelList()->setCurrentItem(found.first());
+        m.switcher.ChangeChannelClick();
+    };
+    m_preview = std::make_unique<PreviewPicture>(m.main.videoPanel(), m.app.dataFolder, hooks);
+
+    connect(&m.player, &PlayerController::contentStarted, this, &PlayerExtras::contentStarted);
+    connect(&m.sessionController, &SessionController::sessionStarted, this, &PlayerExtras::sessionStarted);
+    connect(&m.main, &MainWindow::fullScreenChanged, this, [this](bool fullScreen) {
+        m_preview->hideForFullScreen();
+        m_mostViewed->label()->setVisible(!fullScreen);
+    });
+}
+
+PlayerExtras::~PlayerExtras() = default;
+
+void PlayerExtras::sessionStarted()
+{
+    m_preview->setServerBaseAddress(m.app.serverBaseAddress);
+    if (m_nowOnItem) {
+        m_nowOnItem->setText(GetLang(QStringLiteral("Now on Kestrel TV")));
+        m_nowOnItem->setVisible(true);
+    }
+    m_mostViewed->start();
+}
+
+void PlayerExtras::contentStarted(const QString &title, bool live)
+{
+    m_guide->contentStarted();
+    m_preview->contentStarted(title, live);
+    // The player is made by the first play; its video is watched from then on.
+    QTimer::singleShot(0, this, [this] {
+        if (PlayerView *player = m.player.player())
+            m_preview->watchVideo(player->widget());
+    });
+}
+
+void PlayerExtras::sendSignOffNotice()
+{
+    const QString base = m.app.serverBaseAddress;
+    const Command notice =
+        Command(QStringLiteral("logf")).credentials(m.login.userField()->text(), m.login.passwordField()->text());
+    // Its own client on its own thread; the answer is not read. The end of
+    // the run waits for it at most a second, answering window events meanwhile.
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    std::thread([base, notice, done] {
+        LazyHttpTransport transport;
+        CommandChannel(transport).send(base, notice);
+        *done = true;
+    }).detach();
+    QElapsedTimer waited;
+    waited.start();
+    while (!*done && waited.elapsed() < kSignOffWaitMs)
+        Delay(10);
+}

@@ -1,0 +1,78 @@
+#include "GuidePages.h"
+
+#include <QUrl>
+
+namespace GuidePages {
+
+namespace {
+QString twoDigits(int n)
+{
+    return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+}
+
+QString encoded(const QString &value)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(value));
+}
+} // namespace
+
+QDateTime guideDate(const QDateTime &now, bool rerun, int weekday, int hour)
+{
+    if (!rerun || weekday < 1 || weekday > 7)
+        return now;
+    hour = qBound(0, hour, 23);
+    const int today = now.date().dayOfWeek();
+    QDateTime date = now;
+    if (weekday == today && hour > now.time().hour())
+        date = date.addSecs(-168 * 3600);
+    else if (weekday < today)
+        date = date.addSecs(qint64(today - weekday) * -24 * 3600);
+    else if (weekday > today)
+        date = date.addSecs(qint64(7 - (weekday - today)) * -24 * 3600);
+    date.setTime(QTime(hour, 1, 0));
+    return date;
+}
+
+QString guideAddress(const QString &host, const QString &channel, const QDateTime &date, const QString &user)
+{
+    return host + QStringLiteral("/epg/epg.php?channel=") + encoded(channel) + QStringLiteral("&day=")
+           + twoDigits(date.date().month()) + twoDigits(date.date().day()) + QStringLiteral("&hour=")
+           + twoDigits(date.time().hour()) + QStringLiteral("&user=") + encoded(user);
+}
+
+QString nowOnChannels(const QStringList &captions)
+{
+    QStringList names;
+    for (const QString &caption : captions) {
+        if (caption.contains(u'@') || caption.contains(u'>'))
+            continue;
+        names.append(caption.contains(u'_') ? caption.mid(3) : caption);
+    }
+    return names.join(u',');
+}
+
+QString nowOnAddress(const QString &host, bool supportPageShown, int width, const QString &channels)
+{
+    // The names are encoded one by one; the commas between them stay.
+    QStringList parts = channels.split(u',');
+    for (QString &part : parts)
+        part = encoded(part);
+    return host + (supportPageShown ? QStringLiteral("/channels_show.php") : QStringLiteral("/channels.php"))
+           + QStringLiteral("?redirected=true&wsize=") + QString::number(width) + QStringLiteral("&imgr=4&chans=")
+           + parts.join(u',');
+}
+
+QString mostViewedText(bool ok, const QString &answer, const QString &network, bool zelcomEdition)
+{
+    const QString product =
+        network.toLower() == u"velmar_edu" ? QStringLiteral("Velmar EDU") : QStringLiteral("Kestrel TV");
+    if (!ok)
+        return QStringLiteral("Kestrel TV");
+    if (answer == u"not available")
+        return zelcomEdition ? QStringLiteral("Zelcom Smart TV") : product;
+    if (answer.contains(QStringLiteral("Watch live TV from")))
+        return product;
+    return zelcomEdition ? QStringLiteral("Zelcom Smart TV") : QStringLiteral("Kestrel TV :: Top - ") + answer;
+}
+
+} // namespace GuidePages
