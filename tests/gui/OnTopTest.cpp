@@ -2,6 +2,7 @@
 
 #include <QWidget>
 #include <QWindow>
+
 #include <gtest/gtest.h>
 
 // The window stays where it is, shown, with the same native window (a new
@@ -13,7 +14,7 @@ TEST(OnTop, TogglesTheHintWithoutHidingOrRecreatingTheWindow)
     window.show();
     const WId id = window.winId();
     const QRect geometry = window.geometry();
-    for (bool onTop : {true, false}) {
+    for (bool onTop : { true, false }) {
         OnTop::apply(window, onTop);
         EXPECT_EQ(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint), onTop);
         EXPECT_EQ(window.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint), onTop);
