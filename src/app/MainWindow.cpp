@@ -276,6 +276,11 @@ bool MainWindow::isPageVisible(Page page) const
     return m_pages->isTabVisible(page);
 }
 
+MainWindow::Page MainWindow::currentPage() const
+{
+    return Page(m_pages->currentIndex());
+}
+
 void MainWindow::setCurrentPage(Page page)
 {
     m_pages->setCurrentIndex(page);

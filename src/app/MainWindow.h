@@ -38,6 +38,7 @@ public:
     void setPageVisible(Page page, bool visible);
     bool isPageVisible(Page page) const;
     void setCurrentPage(Page page);
+    Page currentPage() const;
 
     // The message line over the video, shown for a number of seconds (0: until replaced).
     void showMessage(const QString &englishText, int seconds);
