@@ -13,6 +13,7 @@
 #include "app/SessionController.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QChildEvent>
 #include <QCursor>
 #include <QMenu>
@@ -60,6 +61,11 @@ DesktopIntegration::DesktopIntegration(Parts parts, std::unique_ptr<PowerOff> po
         m.main.raise();
     };
     connect(&m.main, &MainWindow::playPauseRequested, this, &DesktopIntegration::updatePlaybackStatus);
+    // Coming back to the application: the login window does not stand beside a shown main window.
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive && m.main.isVisible() && m.login.isVisible())
+            m.login.hide();
+    });
     // The advertisement browser is made inside this panel when the first page opens.
     m.main.advertPanel()->installEventFilter(this);
 }
