@@ -2,15 +2,14 @@
 #include "app/MainWindow.h"
 #include "app/OptionsPage.h"
 #include "desktop/TrayIcon.h"
+#include "support/WaitFor.h"
 
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QElapsedTimer>
 #include <QThread>
 #include <QWidget>
 
-#include <functional>
 #include <gtest/gtest.h>
 #include <mutex>
 
@@ -46,15 +45,6 @@ private:
     mutable std::mutex m_mutex;
     QList<Shown> m_shown;
 };
-
-bool waitFor(const std::function<bool()> &done)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < 3000)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-    return done();
-}
 
 } // namespace
 
