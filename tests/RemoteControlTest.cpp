@@ -5,6 +5,7 @@
 #include "remote/PinLimiter.h"
 #include "remote/RemotePage.h"
 #include "remote/RemoteRequest.h"
+#include "support/WaitFor.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -13,16 +14,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-// Runs the event loop until `done` or two seconds pass.
-bool waitFor(const std::function<bool()> &done)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < 2000)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-    return done();
-}
-
 const QStringList kCaptions { QStringLiteral("Kestrel News"), QStringLiteral("Sport Plus*"),
     QStringLiteral("Kids 24"), QStringLiteral("Sport Extra") };
 } // namespace

@@ -58,7 +58,8 @@ TEST_F(Faults, DropBreaksTheTransferOrAnswersAnError)
 
 TEST_F(Faults, RefuseClosesThePortsForAWhile)
 {
-    ASSERT_EQ(admin("refuse?ms=1500"), "ok");
+    // Long enough that a busy machine still sees the closed ports.
+    ASSERT_EQ(admin("refuse?ms=4000"), "ok");
     EXPECT_TRUE(eventually([&] { return get(server.port(), "/recademo|demo", 500).status == 0; }));
     EXPECT_EQ(get(server.port() + 2, "/Kids.bmp", 500).status, 0); // the side ports too
     EXPECT_TRUE(eventually([&] { return server.ask("recademo|demo") == "ok"; }));

@@ -372,6 +372,11 @@ bool MainWindow::isPageVisible(Page page) const
     return m_pages->isTabVisible(page);
 }
 
+MainWindow::Page MainWindow::currentPage() const
+{
+    return Page(m_pages->currentIndex());
+}
+
 void MainWindow::setCurrentPage(Page page)
 {
     m_pages->setCurrentIndex(page);
@@ -384,11 +389,6 @@ void MainWindow::setVideoTopLine(QWidget *line)
     m_mostViewed = line;
     applyLayout();
     line->show();
-}
-
-bool MainWindow::currentPageIs(Page page) const
-{
-    return m_pages->currentIndex() == page;
 }
 
 void MainWindow::showMessage(const QString &englishText, int seconds)

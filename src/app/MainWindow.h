@@ -44,7 +44,7 @@ public:
     void setPageVisible(Page page, bool visible);
     bool isPageVisible(Page page) const;
     void setCurrentPage(Page page);
-    bool currentPageIs(Page page) const;
+    Page currentPage() const;
 
     // DisplayInfo: the top message panel (at the video's top right), the
     // English text translated; shown for a number of seconds (0: until replaced).

@@ -119,6 +119,7 @@ QWidget *OptionsPage::buildConnectionPage()
     m_recommend->setObjectName(QStringLiteral("recommend"));
 
     m_pinLabel = new QLabel(page);
+    m_pinLabel->setObjectName(QStringLiteral("remotePinLabel"));
     m_pin = new QLineEdit(page);
     m_pin->setObjectName(QStringLiteral("remotePin"));
     m_pin->setEchoMode(QLineEdit::Password);

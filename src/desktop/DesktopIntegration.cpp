@@ -15,6 +15,9 @@
 #include "app/SessionController.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QChildEvent>
+#include <QCursor>
 #include <QMenu>
 
 DesktopIntegration::DesktopIntegration(Parts parts, std::unique_ptr<PowerOff> powerOff)
@@ -70,6 +73,29 @@ DesktopIntegration::DesktopIntegration(Parts parts, std::unique_ptr<PowerOff> po
         m.main.raise();
     };
     connect(&m.main, &MainWindow::playPauseRequested, this, &DesktopIntegration::updatePlaybackStatus);
+    // Coming back to the application: the login window does not stand beside a shown main window.
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive && m.main.isVisible() && m.login.isVisible())
+            m.login.hide();
+    });
+    // The advertisement browser is made inside this panel when the first page opens.
+    m.main.advertPanel()->installEventFilter(this);
+}
+
+bool DesktopIntegration::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m.main.advertPanel() && event->type() == QEvent::ChildAdded) {
+        auto *browser = qobject_cast<QWidget *>(static_cast<QChildEvent *>(event)->child());
+        if (browser && browser->contextMenuPolicy() != Qt::CustomContextMenu) {
+            // A right click on an advertisement opens the main pop-up menu, not the browser's own.
+            browser->setContextMenuPolicy(Qt::CustomContextMenu);
+            connect(browser, &QWidget::customContextMenuRequested, this, [this] {
+                if (m.main.currentPage() != MainWindow::Admin && m.main.selectedCaption() != u"Ruradaded")
+                    m.main.popupMenu()->popup(QCursor::pos());
+            });
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 DesktopIntegration::~DesktopIntegration() = default;

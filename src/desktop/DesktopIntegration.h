@@ -38,6 +38,9 @@ public:
     ShutdownTimer &shutdownTimer() { return *m_timer; }
     MprisStatus &mpris() { return *m_mpris; }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void updatePlaybackStatus();
 

@@ -4,6 +4,7 @@
 
 #include "LazyRemoteServer.h"
 #include "RemoteControl.h"
+#include "app/Catalogue.h"
 #include "app/ChannelSwitcher.h"
 #include "app/DiagnosticLog.h"
 #include "app/MainWindow.h"
@@ -11,7 +12,16 @@
 #include "app/SessionController.h"
 
 #include <QComboBox>
+#include <QDesktopServices>
+#include <QEvent>
+#include <QLabel>
 #include <QListWidget>
+#include <QUrl>
+
+namespace {
+// The forum's help topic on the remote control.
+const QString kRemoteHelp = QStringLiteral("https://forum.kestreltv.example/topic/kestrel-tv-remote");
+} // namespace
 
 RemoteCommands::RemoteCommands(Parts parts)
     : m(parts), m_remote(std::make_unique<RemoteControl>(std::make_unique<LazyRemoteServer>(), parts.port))
@@ -31,11 +41,27 @@ RemoteCommands::RemoteCommands(Parts parts)
             captions.append(list->item(i)->text());
         m_remote->listBuilt(captions, m.main.optionsPage()->remotePin());
     });
+    // The "PIN" label opens the forum's help on the remote control.
+    if (auto *pinLabel = options->findChild<QLabel *>(QStringLiteral("remotePinLabel"))) {
+        pinLabel->setCursor(Qt::PointingHandCursor);
+        pinLabel->installEventFilter(this);
+    }
     connect(m_remote.get(), &RemoteControl::commandChosen, this, &RemoteCommands::run);
     connect(m_remote.get(), &RemoteControl::channelChosen, this, &RemoteCommands::selectChannel);
 }
 
 RemoteCommands::~RemoteCommands() = default;
+
+bool RemoteCommands::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonRelease && watched->objectName() == u"remotePinLabel") {
+        // There is no Portuguese help page.
+        if (!Catalogue::current() || Catalogue::current()->language() != u"Portuguese")
+            QDesktopServices::openUrl(QUrl(kRemoteHelp));
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
 
 void RemoteCommands::activeChanged(bool active)
 {

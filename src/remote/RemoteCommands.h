@@ -40,6 +40,9 @@ public:
     void run(const QString &word);
     void selectChannel(int index);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void activeChanged(bool active);
 

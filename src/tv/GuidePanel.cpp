@@ -58,7 +58,7 @@ void GuidePanel::AcumlaKTV()
     const QListWidget *list = m.main.channelList();
     for (int i = 0; i < list->count(); ++i)
         captions.append(list->item(i)->text());
-    const bool support = m.main.currentPageIs(MainWindow::Support);
+    const bool support = m.main.currentPage() == MainWindow::Support;
     openInPanel(GuidePages::nowOnAddress(ServerAddress::onPort(m.serverBaseAddress(), kMakerWebPort), support,
                                          m.main.advertPanel()->width(), GuidePages::nowOnChannels(captions)));
 }

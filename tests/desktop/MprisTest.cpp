@@ -6,6 +6,7 @@
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QDBusVariant>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -15,10 +16,9 @@ const QString kPath = QStringLiteral("/org/mpris/MediaPlayer2");
 const QString kPlayer = QStringLiteral("org.mpris.MediaPlayer2.Player");
 
 // A second connection to the bus: what a desktop panel or a media key daemon sees.
-class Peer
-{
+class Peer {
 public:
-    Peer() : m_bus(QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("peer"))) {}
+    Peer() : m_bus(QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("peer"))) { }
     ~Peer() { QDBusConnection::disconnectFromBus(QStringLiteral("peer")); }
 
     QDBusMessage call(const QString &interface, const QString &method, const QVariantList &args = {})
@@ -33,8 +33,8 @@ public:
     }
     QVariant property(const QString &interface, const QString &name)
     {
-        const QDBusMessage reply = call(QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"),
-                                        {interface, name});
+        const QDBusMessage reply = call(
+            QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"), { interface, name });
         return reply.arguments().value(0).value<QDBusVariant>().variant();
     }
     QVariantMap metadata()
@@ -62,13 +62,14 @@ TEST(Mpris, PublishesWhatIsWatchedAndTakesTheMediaKeys)
     Peer peer;
 
     EXPECT_EQ(peer.property(QStringLiteral("org.mpris.MediaPlayer2"), QStringLiteral("Identity")).toString(),
-              QStringLiteral("Kestrel TV"));
+        QStringLiteral("Kestrel TV"));
     EXPECT_EQ(peer.property(kPlayer, QStringLiteral("PlaybackStatus")).toString(), QStringLiteral("Stopped"));
     peer.call(kPlayer, QStringLiteral("PlayPause")); // nothing plays: nothing to pause
     EXPECT_EQ(toggles, 0);
 
     const QString watching = MprisStatus::watchingText(QStringLiteral("Kestrel News"));
-    EXPECT_EQ(watching, QStringLiteral("Watching Kestrel News live on Kestrel TV! https://www.kestreltv.example"));
+    EXPECT_EQ(
+        watching, QStringLiteral("Watching Kestrel News live on Kestrel TV! https://www.kestreltv.example"));
     status.UpdateYahooStatus(watching, true);
     EXPECT_EQ(peer.property(kPlayer, QStringLiteral("PlaybackStatus")).toString(), QStringLiteral("Playing"));
     EXPECT_EQ(peer.metadata().value(QStringLiteral("xesam:title")).toString(), watching);

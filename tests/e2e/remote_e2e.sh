@@ -30,11 +30,12 @@ for _ in $(seq 50); do grep -q " remote listening on port $remote_port" "$work/c
 grep -q " remote listening on port $remote_port" "$work/client.log" || fail "the remote control is not listening"
 page="http://$host:$remote_port/4321"
 
-browse() { # URL -> the DOM as Chromium built it
+headless() { # CHROMIUM-ARGUMENTS...
     timeout 60 chromium --headless --no-sandbox --disable-gpu --disable-quic --no-first-run \
         --disable-background-networking --disable-component-update --disable-sync \
-        --user-data-dir="$work/chromium" --dump-dom "$1" 2>>"$work/chromium.log"
+        --user-data-dir="$work/chromium" "$@" 2>>"$work/chromium.log"
 }
+browse() { headless --dump-dom "$1"; } # URL -> the DOM as Chromium built it
 # The address a link leads to, resolved against the page as the browser does.
 link() { # DOM-FILE LINK-TEXT
     python3 - "$1" "$2" "$page" <<'PY'
@@ -76,10 +77,7 @@ grep -q ' command .*\^Kestrel~News\^' "$work/client.log" || fail "no channel req
 grep -q ' play mms://' "$work/client.log" || fail "the channel did not start"
 
 if [ -n "$shot" ]; then
-    timeout 60 chromium --headless --no-sandbox --disable-gpu --disable-quic --no-first-run \
-        --disable-background-networking --disable-component-update --disable-sync \
-        --user-data-dir="$work/chromium" --window-size=360,640 --screenshot="$shot" "$page" 2>>"$work/chromium.log" \
-        || fail "no screenshot of the page"
+    headless --window-size=360,640 --screenshot="$shot" "$page" || fail "no screenshot of the page"
 fi
 
 # "minimize app" hides the window to the tray; the tray icon's click shows it again.
