@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
 #include <QSizeGrip>
@@ -463,6 +464,11 @@ void MainWindow::showChannels(const ChannelList &model, const QString &thumbsFol
     m_channelsMenu->menuAction()->setVisible(true);
     for (QAction *action : {m_shutdownMenu->menuAction(), m_onTop, m_exit})
         action->setVisible(true);
+    for (const QPointer<QAction> &action : std::as_const(m_hiddenBySignOut)) {
+        if (action)
+            action->setVisible(true);
+    }
+    m_hiddenBySignOut.clear();
     const auto actions = m_popup->actions();
     for (QAction *action : actions) {
         if (action->text() == GetLang(QStringLiteral("Disconnect")))
@@ -751,8 +757,10 @@ void MainWindow::hideSessionMenus()
 {
     const auto actions = m_popup->actions();
     for (QAction *action : actions) {
-        if (action != actions.first())
+        if (action != actions.first() && action->isVisible()) {
             action->setVisible(false);
+            m_hiddenBySignOut.append(action); // back with the next channel list
+        }
     }
 }
 

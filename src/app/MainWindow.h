@@ -3,6 +3,7 @@
 #include "tv/ChannelList.h"
 
 #include <QMainWindow>
+#include <QPointer>
 
 struct AppState;
 class OptionsPage;
@@ -168,6 +169,7 @@ private:
     QPoint m_dragFrom;
     bool m_dragging = false;
     bool m_nudged = false;
+    QList<QPointer<QAction>> m_hiddenBySignOut; // pop-up items a logout hid
     bool m_muted = false;
     bool m_ownControls = false;
     QTimer *m_messageTimer;

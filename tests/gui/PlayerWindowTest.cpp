@@ -5,6 +5,7 @@
 #include "app/MainSettings.h"
 #include "app/OptionsPage.h"
 
+#include <QMenu>
 #include <QTest>
 
 #include <QListWidget>
@@ -88,4 +89,26 @@ TEST(PlayerWindow, AltEnterIsIgnoredWhileAnExternalPlayerPlays)
     main.optionsPage()->load(settings);
     QTest::keyClick(main.channelList(), Qt::Key_Return, Qt::AltModifier);
     EXPECT_TRUE(main.videoFullScreen());
+}
+
+TEST(PlayerWindow, TheNextSignInBringsBackWhatALogoutHidFromThePopupMenu)
+{
+    AppState state;
+    MainWindow main{state};
+    ChannelList model;
+    model.UpdateChannels(QString());
+    main.showChannels(model, QString());
+    auto visibleItems = [&] {
+        QStringList texts;
+        for (QAction *action : main.popupMenu()->actions())
+            if (action->isVisible())
+                texts.append(action->text());
+        return texts;
+    };
+    const QStringList signedIn = visibleItems();
+    ASSERT_TRUE(signedIn.contains(QStringLiteral("Logout")));
+    main.hideSessionMenus();
+    EXPECT_EQ(visibleItems().size(), 1);
+    main.showChannels(model, QString());
+    EXPECT_EQ(visibleItems(), signedIn);
 }
