@@ -159,6 +159,12 @@ void KestrelApp::start()
         RemoteCommands::Parts{*m_main, *m_sessionController, *m_switcher, *m_player, m_remotePort});
     m_remote->minimize = [this] { m_desktop->tray().Minimizeaza(); };
     m_remote->shutdown = [this] { m_desktop->shutdownPrompt().run(); };
+    connect(m_main.get(), &MainWindow::desktopPlaybackChosen, player, &PlayerController::toggleDesktopPlayback);
+    // A double click on the tray icon ends desktop playback.
+    m_desktop->tray().doubleClicked = [this] {
+        if (m_player->desktopPlayback())
+            m_player->toggleDesktopPlayback();
+    };
     m_remote->startRecording = [this] { m_recording->Start(); };
     m_remote->stopRecording = [this] { m_recording->Stop(); };
     // A scheduled recording that asked for it shuts the computer down when it ends.

@@ -24,6 +24,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QSizeGrip>
 #include <QWindow>
@@ -242,6 +243,13 @@ MainWindow::MainWindow(AppState &state, QWidget *parent) : QMainWindow(parent), 
     m_shutdownMenu->menuAction()->setCheckable(true);
     for (const char *item : {"Cancel", "in 15 minutes", "in 30 minutes", "in one hour", "in two hours", "in three hours"})
         m_shutdownMenu->addAction(QString::fromLatin1(item))->setData(QString::fromLatin1(item));
+    m_desktopPlayback = m_popup->addAction(QStringLiteral("Desktop Playback"));
+    m_desktopPlayback->setCheckable(true);
+    m_desktopPlayback->setVisible(false); // mode 3 only
+    connect(m_desktopPlayback, &QAction::triggered, this, [this] {
+        m_desktopPlayback->setChecked(!m_desktopPlayback->isChecked()); // the player decides
+        Q_EMIT desktopPlaybackChosen();
+    });
     connect(m_popup->addAction(QStringLiteral("Play/Pause")), &QAction::triggered, this,
             &MainWindow::playPauseRequested);
     QAction *disconnect = m_popup->addAction(QStringLiteral("Disconnect"));
@@ -634,6 +642,19 @@ void MainWindow::setOwnControlsShown(bool shown)
     m_ownControls = shown;
 }
 
+void MainWindow::setRenderingMode(int mode)
+{
+    setOwnControlsShown(mode == 0);
+    m_desktopPlayback->setVisible(mode == 3);
+}
+
+void MainWindow::takeBackVideo(QWidget *video)
+{
+    videoPanel()->layout()->addWidget(video);
+    video->show();
+    placeOverlays();
+}
+
 void MainWindow::togglePlayerBar()
 {
     if (m_playerBar->isVisible()) {
@@ -660,6 +681,11 @@ void MainWindow::toggleFullScreen()
             w->hide();
         if (m_mostViewed)
             m_mostViewed->hide();
+        // Also where no window manager carries out "full screen": the window
+        // takes the screen itself and gives it back when leaving.
+        m_normalGeometry = geometry();
+        if (QScreen *display = screen())
+            setGeometry(display->geometry());
         showFullScreen();
     } else {
         for (QWidget *w : chrome)
@@ -670,6 +696,8 @@ void MainWindow::toggleFullScreen()
             m_mostViewed->show();
         setOwnControlsShown(m_ownControls);
         showNormal();
+        if (m_normalGeometry.isValid())
+            setGeometry(m_normalGeometry);
     }
     applyLayout();
     Q_EMIT fullScreenChanged(m_fullScreen);
@@ -710,7 +738,11 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
     }
     if (event->type() == QEvent::MouseButtonDblClick && watched
         && (watched == m_message || watched == m_message2 || watched == m_video)) {
-        toggleFullScreen();
+        // On the desktop the video's double click brings it back into this window.
+        if (watched == m_video && m_desktopPlayback->isChecked())
+            Q_EMIT desktopPlaybackChosen();
+        else
+            toggleFullScreen();
         return true;
     }
     if (watched == m_video && event->type() == QEvent::MouseButtonPress
@@ -809,6 +841,7 @@ void MainWindow::ChangeLanguage()
     m_watchStandard->setText(GetLang(QStringLiteral("Watch in Standard Definition")));
     m_watchLow->setText(GetLang(QStringLiteral("Watch in Low Definiction")));
     m_tvGuide->setText(GetLang(QStringLiteral("View TV Guide")));
+    m_desktopPlayback->setText(GetLang(QStringLiteral("Desktop Playback")));
     const std::pair<QWidget *, const char *> hints[] = {
         {m_closeButton, "Close"},          {m_fullScreenButton, "Fullscreen"}, {m_minimiseButton, "Minimize"},
         {m_volume, "Volume"},              {m_playPauseButton, "Play/Pause"},  {m_commentButton, "Add Comment"},

@@ -62,6 +62,11 @@ public:
     void setPlaying(bool playing);
     // Mode 0: the player's own controls replace the strip's play/pause, volume and mute.
     void setOwnControlsShown(bool shown);
+    // The rendering mode's controls: mode 0's own controls, mode 3's "Desktop Playback".
+    void setRenderingMode(int mode);
+    QAction *desktopPlaybackAction() const { return m_desktopPlayback; }
+    // The video widget comes back from desktop playback.
+    void takeBackVideo(QWidget *video);
 
     // Fills the list and the pickers from the model; thumbnails come from `thumbsFolder`.
     void showChannels(const ChannelList &model, const QString &thumbsFolder);
@@ -133,6 +138,7 @@ Q_SIGNALS:
     void channelNextRequested();
     void channelPreviousRequested();
     void disconnectRequested();
+    void desktopPlaybackChosen();
     void commentRequested();
     void seekRequested(double seconds);
     // A left button press on the video, as fractions of its width and height.
@@ -169,6 +175,8 @@ private:
     QPoint m_dragFrom;
     bool m_dragging = false;
     bool m_nudged = false;
+    QRect m_normalGeometry; // before full screen
+    QAction *m_desktopPlayback = nullptr;
     QList<QPointer<QAction>> m_hiddenBySignOut; // pop-up items a logout hid
     bool m_muted = false;
     bool m_ownControls = false;

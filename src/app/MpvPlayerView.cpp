@@ -61,10 +61,7 @@ MpvPlayerView::MpvPlayerView(QWidget *parent) : QOpenGLWidget(parent)
 
 MpvPlayerView::~MpvPlayerView()
 {
-    makeCurrent();
-    if (m_render)
-        mpv_render_context_free(m_render);
-    doneCurrent();
+    releaseRenderer();
     if (m_mpv)
         mpv_terminate_destroy(m_mpv);
 }
@@ -73,6 +70,10 @@ void MpvPlayerView::initializeGL()
 {
     if (!m_mpv)
         return;
+    // Moving the widget to another window gives it a new context: the
+    // renderer of the old one goes with it, and a new one is made here.
+    connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, &MpvPlayerView::releaseRenderer,
+            Qt::UniqueConnection);
     mpv_opengl_init_params init{procAddress, nullptr};
     mpv_render_param params[] = {
         {MPV_RENDER_PARAM_API_TYPE, const_cast<char *>(MPV_RENDER_API_TYPE_OPENGL)},
@@ -95,6 +96,16 @@ void MpvPlayerView::initializeGL()
             }, Qt::QueuedConnection);
         },
         this);
+}
+
+void MpvPlayerView::releaseRenderer()
+{
+    if (!m_render)
+        return;
+    makeCurrent();
+    mpv_render_context_free(m_render);
+    m_render = nullptr;
+    doneCurrent();
 }
 
 void MpvPlayerView::paintGL()

@@ -39,6 +39,7 @@ protected:
 
 private:
     void handleEvents();
+    void releaseRenderer();
     void command(std::initializer_list<const char *> args);
     void setProperty(const char *name, const QByteArray &value);
 

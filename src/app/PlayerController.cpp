@@ -16,10 +16,13 @@
 #include "tv/Playback.h"
 #include "tv/PlayerView.h"
 
+#include <QAction>
 #include <QDesktopServices>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScreen>
 #include <QUrl>
+#include <QVBoxLayout>
 
 namespace {
 constexpr int kFailureSeconds = 10;
@@ -364,9 +367,49 @@ void PlayerController::seekTo(double seconds)
     DiagnosticLog::write(QStringLiteral("seek"), QStringLiteral("to ") + QString::number(seconds));
 }
 
+void PlayerController::toggleDesktopPlayback()
+{
+    QAction *item = m.main.desktopPlaybackAction();
+    if (!m_player) {
+        item->setChecked(false); // nothing to show on the desktop
+        return;
+    }
+    QWidget *video = m_player->widget();
+    if (!m_desktopWindow) {
+        if (m.main.videoFullScreen())
+            m.main.toggleFullScreen();
+        m_desktopWindow = std::make_unique<QWidget>(
+            nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnBottomHint);
+        m_desktopWindow->setWindowTitle(m_currentTitle);
+        auto *layout = new QVBoxLayout(m_desktopWindow.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(video);
+        // The whole screen also where no window manager carries out "full screen".
+        if (QScreen *screen = m.main.screen())
+            m_desktopWindow->setGeometry(screen->geometry());
+        m_desktopWindow->showFullScreen();
+        m.main.hide();
+    } else {
+        m.main.takeBackVideo(video);
+        m_desktopWindow.reset();
+        m.main.show();
+    }
+    item->setChecked(m_desktopWindow != nullptr);
+    DiagnosticLog::write(
+        QStringLiteral("desktop-playback"), m_desktopWindow ? QStringLiteral("on") : QStringLiteral("off"));
+    // The video's drawing surface is made anew in its new window: the stream opens again on it.
+    if (!m_stopped) {
+        m_frameSeen = false;
+        m_zap.start();
+        m_player->play(m_url, m_cacheSeconds);
+    }
+}
+
 void PlayerController::renderingModeChanged(int mode)
 {
-    m.main.setOwnControlsShown(mode == 0);
+    if (mode != 3 && m_desktopWindow)
+        toggleDesktopPlayback();
+    m.main.setRenderingMode(mode);
     if (m_player)
         m_player->setOwnControls(mode == 0);
 }

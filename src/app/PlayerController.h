@@ -15,6 +15,7 @@ class CommandChannel;
 class LoginWindow;
 class MainWindow;
 class PlayerView;
+class QWidget;
 
 // PlayContent and everything around one play in the main window: the
 // advertisement before it, the provider line, the player (libmpv, loaded on
@@ -34,8 +35,8 @@ public:
         std::function<std::unique_ptr<PlayerView>(QWidget *parent)> makePlayer = {};
     };
 
-    static inline const QString kConnectionWarning =
-        QStringLiteral("Experiencing connection problems. Please try a lower definition stream (see Connection tab)");
+    static inline const QString kConnectionWarning = QStringLiteral(
+        "Experiencing connection problems. Please try a lower definition stream (see Connection tab)");
 
     explicit PlayerController(Parts parts);
     ~PlayerController() override;
@@ -55,6 +56,10 @@ public:
     // Mode 0 uses the player's own controls; modes 1 to 3 the window's.
     void renderingModeChanged(int mode);
     void keepAspectRatioChanged(bool keep);
+    // Mode 3: the video moves to a window that fills the screen beneath all
+    // others, and the main window hides; again: back into the main window.
+    void toggleDesktopPlayback();
+    bool desktopPlayback() const { return m_desktopWindow != nullptr; }
 
     PlayerView *player() const { return m_player.get(); }
     QString contentKind() const { return m_contentKind; } // "live" or "rerun"
@@ -69,7 +74,7 @@ public:
     void stopAdvertisementTimer() { m_advertTimer.stop(); }
 
     // Hooks filled by other parts of the client.
-    std::function<void(const QString &title)> playbackStarted;   // the desktop's "watching" status
+    std::function<void(const QString &title)> playbackStarted; // the desktop's "watching" status
     std::function<void(const QString &englishText)> trayBalloon; // a tray notification, translated there
     std::function<void()> resetPageToggles; // the guide and now-on pages
     std::function<void()> continueRerun; // next re-run segment, 4 s after the end
@@ -91,6 +96,7 @@ private:
 
     Parts m;
     std::unique_ptr<PlayerView> m_player;
+    std::unique_ptr<QWidget> m_desktopWindow;
     QTimer m_advertTimer;
     QTimer m_progressTimer;
     QTimer m_bufferingTimer;

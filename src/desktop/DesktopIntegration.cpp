@@ -37,17 +37,9 @@ DesktopIntegration::DesktopIntegration(Parts parts, std::unique_ptr<PowerOff> po
 
     ChannelSwitcher &switcher = m.switcher;
     switcher.trayBalloon = [this](const QString &text) { m_tray->showBalloon(text); };
-    m.player.trayBalloon = [this](const QString &text) { m_tray->showBalloon(text); };
-    connect(m_tray.get(), &TrayIcon::balloonClicked, this, [this](const QString &text) {
-        // The connection warning leads to the Connection options; any other balloon is a refusal.
-        if (text == PlayerController::kConnectionWarning) {
-            m.main.setCurrentPage(MainWindow::Options);
-            m.main.optionsPage()->showConnectionPage();
-            m.main.show();
-        } else {
-            m.switcher.oneDayOffer(text);
-        }
-    });
+    // The player's only balloon is the connection warning, whose click opens the Connection options.
+    m.player.trayBalloon = [this](const QString &text) { m_tray->showConnectionWarning(text); };
+    connect(m_tray.get(), &TrayIcon::balloonClicked, &switcher, &ChannelSwitcher::oneDayOffer);
     m.player.playbackStarted = [this](const QString &title) {
         m_mpris->UpdateYahooStatus(MprisStatus::watchingText(title), m.main.optionsPage()->yahooStatus());
     };

@@ -4,6 +4,7 @@
 #include "app/AppState.h"
 #include "app/ChannelSwitcher.h"
 #include "app/PlayerController.h"
+#include <QAction>
 #include "app/AdvertBrowser.h"
 #include "tv/PlayerView.h"
 #include "app/Delay.h"
@@ -390,4 +391,23 @@ TEST_F(PlayContentTest, TheEndOfAReRunSegmentStartsTheContinuation)
     EXPECT_EQ(player.contentKind(), QStringLiteral("rerun"));
     fake->onEnded();
     EXPECT_TRUE(player.continuationPending());
+}
+
+TEST_F(PlayContentTest, DesktopPlaybackMovesTheVideoOutOfTheWindowAndBack)
+{
+    session.advertisementFree = true;
+    main.show();
+    player.PlayContent(QStringLiteral("http://alpha/tv"), false, QStringLiteral("News"), true, {}, false);
+    ASSERT_TRUE(fake);
+    player.toggleDesktopPlayback();
+    EXPECT_TRUE(main.desktopPlaybackAction()->isChecked());
+    EXPECT_NE(fake->view.window(), &main);
+    EXPECT_TRUE(fake->view.window()->isVisible());
+    EXPECT_FALSE(main.isVisible());
+    EXPECT_EQ(fake->played.size(), 2) << "the stream opens again on the new surface";
+
+    player.toggleDesktopPlayback();
+    EXPECT_FALSE(main.desktopPlaybackAction()->isChecked());
+    EXPECT_EQ(fake->view.window(), &main);
+    EXPECT_TRUE(main.isVisible());
 }
