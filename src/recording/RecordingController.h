@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QTimer>
+
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -27,12 +28,10 @@ class StreamWriter;
 // behaviour behind the Recording and Re-Run pages and the scheduler dialog.
 // One recording, live or re-run, exists at a time; it owns one stream writer,
 // and releasing the writer finalises the file.
-class RecordingController : public QObject
-{
+class RecordingController : public QObject {
     Q_OBJECT
 public:
-    struct Parts
-    {
+    struct Parts {
         AppState &app;
         SessionState &session;
         CommandChannel &channel;
@@ -68,7 +67,7 @@ public:
 
     // Hooks filled at wiring time.
     std::function<std::unique_ptr<StreamWriter>()> makeWriter; // default: the "ktvrec.so" module
-    std::function<QString()> goLiveAddress;                    // what "Watch" on the Go Live page remembered
+    std::function<QString()> goLiveAddress; // what "Watch" on the Go Live page remembered
     // A scheduled recording with "Shutdown after recording complete" has ended.
     std::function<void()> shutdownRequested;
 
@@ -104,7 +103,7 @@ private:
     RecordingGuard m_guard;
     QTimer m_tick;
     int m_ticks = 0;
-    std::atomic<bool> m_samplePending{false};
+    std::atomic<bool> m_samplePending { false };
     Scheduler m_scheduler;
     QTimer m_schedulerTimer;
     QTimer m_durationTimer;

@@ -16,8 +16,7 @@ class QTimeEdit;
 // The "Scheduler" dialog: date, hour, duration, channel and the two options
 // of one entry. Created once; it keeps what the previous use left. "OK"
 // checks the channel and the duration and emits entryAccepted.
-class SchedulerDialog : public QDialog
-{
+class SchedulerDialog : public QDialog {
     Q_OBJECT
 public:
     explicit SchedulerDialog(QWidget *parent = nullptr);

@@ -32,7 +32,8 @@ const char *const kUserAgent = "KTVWD";
 
 } // namespace
 
-TWMFNetWrite::TWMFNetWrite(QString journalPath, int timeoutMs) : m_journal(std::move(journalPath)), m_timeoutMs(timeoutMs)
+TWMFNetWrite::TWMFNetWrite(QString journalPath, int timeoutMs)
+    : m_journal(std::move(journalPath)), m_timeoutMs(timeoutMs)
 {
 }
 
@@ -95,7 +96,7 @@ int32_t TWMFNetWrite::Configure(const QString &address, const QString &outputFil
     av_dict_set_int(&options, "rw_timeout", int64_t(m_timeoutMs) * 1000, 0);
     av_dict_set_int(&options, "timeout", int64_t(m_timeoutMs) * 1000, 0);
     av_dict_set(&options, "user_agent", kUserAgent, 0);
-    const AVIOInterruptCB interrupt{&TWMFNetWrite::interrupted, this};
+    const AVIOInterruptCB interrupt { &TWMFNetWrite::interrupted, this };
     const QByteArray url = QFile::encodeName(transportAddress(address));
     m_network = address.contains(QLatin1String("://")) && !address.startsWith(QLatin1String("file:"));
     const int opened = avio_open2(&m_reader, url.constData(), AVIO_FLAG_READ, &interrupt, &options);
@@ -193,7 +194,8 @@ void TWMFNetWrite::pump()
                 onDiskFull();
             return;
         case AsfRecordingFile::Result::Failed:
-            log(QStringLiteral("Could not write to the file (hr=$%1)").arg(hex(fromErrno(m_file->lastError()))));
+            log(QStringLiteral("Could not write to the file (hr=$%1)")
+                    .arg(hex(fromErrno(m_file->lastError()))));
             return;
         }
         m_samples.fetch_add(1);
