@@ -169,19 +169,15 @@ void TWMFNetWrite::pump()
     std::vector<uint8_t> packet(size);
     while (!m_stop.load()) {
         if (limit && m_samples.load() >= limit) {
-            m_eof = true;
-            log(QStringLiteral("EndOfStream detected in reader"));
+            endOfSource(QStringLiteral("EndOfStream detected in reader"));
             return;
         }
         int code = 0;
         if (!readFully(packet.data(), int(size), &code)) {
             if (m_stop.load())
                 return;
-            m_eof = true;
-            if (code == AVERROR_EOF)
-                log(QStringLiteral("EndOfStream detected in reader"));
-            else
-                log(QStringLiteral("Reader stopped (hr=$%1)").arg(hex(code)));
+            endOfSource(code == AVERROR_EOF ? QStringLiteral("EndOfStream detected in reader")
+                                            : QStringLiteral("Reader stopped (hr=$%1)").arg(hex(code)));
             return;
         }
         switch (m_file->append(packet.data(), size)) {
@@ -202,6 +198,18 @@ void TWMFNetWrite::pump()
         if (onSample)
             onSample();
     }
+}
+
+void TWMFNetWrite::endOfSource(const QString &line)
+{
+    m_eof = true;
+    log(line);
+    // Nothing more can come: the file gets its final header now rather than
+    // when the recording is stopped, so it is complete while the page still
+    // shows the recording.
+    int code = 0;
+    if (!m_file->finish(&code))
+        log(QStringLiteral("Could not EndWriting on IWMWriter (hr=$%1)").arg(hex(fromErrno(code))));
 }
 
 int32_t TWMFNetWrite::CloseAll()
