@@ -17,11 +17,17 @@
 #include "app/StatusWindow.h"
 #include "protocol/CommandChannel.h"
 #include "protocol/HttpTransport.h"
+#include "recording/RecordingController.h"
+#include "recording/RecordingPage.h"
+#include "recording/RerunPage.h"
+#include "recording/StreamWriter.h"
+#include "tv/ChannelRequest.h"
 #include "support/TempDir.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
@@ -283,4 +289,189 @@ TEST_F(SessionTest, AWrongClockIsSetFromTheTimeServiceOrTheRefusalStays)
     switcher.ChangeChannelClick();
     EXPECT_EQ(clock.set, QDateTime(QDate(2026, 12, 12), QTime(23, 15, 7)));
     EXPECT_EQ(messages, QStringList{ClockSync::kSynchronized});
+}
+
+namespace {
+
+// Stands in for the libavformat writer: remembers what the page asked of it
+// and when it was released.
+struct WriterCalls {
+    QStringList calls;
+    int alive = 0;
+};
+
+class FakeWriter : public StreamWriter {
+public:
+    explicit FakeWriter(WriterCalls &calls) : m_calls(calls) { ++m_calls.alive; }
+    ~FakeWriter() override
+    {
+        --m_calls.alive;
+        m_calls.calls.append(QStringLiteral("released"));
+    }
+    int32_t Init() override
+    {
+        m_calls.calls.append(QStringLiteral("Init"));
+        return 0;
+    }
+    int32_t Configure(const QString &address, const QString &file) override
+    {
+        m_calls.calls.append(QStringLiteral("Configure ") + address + u' ' + file);
+        return 0;
+    }
+    int32_t WritetoNet() override
+    {
+        m_calls.calls.append(QStringLiteral("WritetoNet"));
+        return 0;
+    }
+    int32_t CloseAll() override { return 0; }
+    uint64_t samples() const override { return 0; }
+
+private:
+    WriterCalls &m_calls;
+};
+
+class RecordingTest : public SessionTest {
+protected:
+    void SetUp() override
+    {
+        SessionTest::SetUp();
+        controller.StartStuff();
+        recording.makeWriter = [this] { return std::make_unique<FakeWriter>(writer); };
+        folder = documents.path() + QStringLiteral("rec/");
+        QDir().mkpath(folder);
+        main.recordingPage()->setFolder(folder);
+        server.paths.clear();
+        messages.clear();
+    }
+    void selectToRecord(const QString &caption)
+    {
+        main.recordingPicker()->setCurrentIndex(main.recordingPicker()->findText(caption));
+    }
+
+    ParentalSettingsWindow parentalSettings { parental };
+    ParentalPrompt prompt { parental, parentalSettings };
+    ChannelSwitcher switcher { { state, session, channel, login, main, parental, prompt, controller } };
+    RecordingController recording { { state, session, channel, login, main, parental, prompt, controller,
+        switcher, *main.recordingPage(), *main.rerunPage() } };
+    WriterCalls writer;
+    QString folder;
+};
+
+} // namespace
+
+TEST_F(RecordingTest, StartRecordsTheStreamAddressIntoTheFolderAndStopReleasesTheWriter)
+{
+    server.answers[QStringLiteral("demo|")] = QStringLiteral("SDmms://127.0.0.1:9/live/news");
+    selectToRecord(QStringLiteral("Sport"));
+    recording.Start();
+    ASSERT_EQ(server.paths.size(), 1);
+    EXPECT_TRUE(server.paths[0].endsWith(
+        QStringLiteral("demo|pw^none^Sport^512^LocalNet^") + ChannelRequest::dayToken(QDate::currentDate())))
+        << server.paths[0].toStdString();
+    ASSERT_EQ(writer.calls.size(), 3);
+    EXPECT_EQ(writer.calls[0], QStringLiteral("Init"));
+    const QString configure = writer.calls[1];
+    EXPECT_TRUE(configure.startsWith(
+        QStringLiteral("Configure mms://127.0.0.1:9/live/news ") + folder + QStringLiteral("Sport-")))
+        << configure.toStdString();
+    EXPECT_TRUE(configure.endsWith(QStringLiteral(".asf")));
+    EXPECT_FALSE(configure.contains(QStringLiteral("//Sport"))); // one separator only
+    EXPECT_EQ(writer.calls[2], QStringLiteral("WritetoNet"));
+    EXPECT_EQ(main.recordingPage()->status(), QStringLiteral("recording from Sport"));
+    EXPECT_EQ(session.currentChannel, QStringLiteral("Sport"));
+    EXPECT_TRUE(recording.recording());
+
+    // A second Start, live or re-run, is refused while one runs.
+    recording.Start();
+    recording.RecStart();
+    EXPECT_EQ(messages,
+        (QStringList { QStringLiteral("A recording is already in progress..."),
+            QStringLiteral("A recording is already in progress...") }));
+    EXPECT_EQ(writer.alive, 1);
+
+    recording.Stop();
+    EXPECT_EQ(writer.alive, 0);
+    EXPECT_FALSE(recording.recording());
+    EXPECT_EQ(main.recordingPage()->status(), QStringLiteral("stopped recording..."));
+    recording.Stop(); // nothing left to release
+    EXPECT_EQ(writer.calls.count(QStringLiteral("released")), 1);
+    EXPECT_EQ(main.recordingPage()->status(), QStringLiteral("stopped recording..."));
+}
+
+TEST_F(RecordingTest, StartChecksAndRefusals)
+{
+    const struct {
+        const char *caption; // "" selects nothing
+        const char *answer; // nullptr: the server does not answer
+        const char *shown;
+        bool markSet;
+    } rows[] = {
+        { "", "mms://h/x", "No channel selected...", false },
+        { "Sport", nullptr, "protocol problem...", true },
+        { "Sport", "subscription required...", "subscription required...", true },
+        { "Sport", "recording not available...", "re-run not available...", true },
+        { "Sport", "channel not available for the moment...", "channel not available for the moment...",
+            true },
+    };
+    for (const auto &r : rows) {
+        messages.clear();
+        if (r.answer)
+            server.answers[QStringLiteral("demo|")] = QString::fromLatin1(r.answer);
+        else
+            server.answers.remove(QStringLiteral("demo|"));
+        if (*r.caption)
+            selectToRecord(QString::fromLatin1(r.caption));
+        else
+            main.recordingPicker()->setCurrentIndex(-1);
+        recording.Start();
+        EXPECT_EQ(messages, QStringList { QString::fromLatin1(r.shown) }) << r.shown;
+        EXPECT_EQ(recording.recording(), r.markSet) << r.shown;
+        recording.Stop();
+    }
+    // A folder that does not exist is refused before anything is asked.
+    main.recordingPage()->setFolder(folder + QStringLiteral("missing/"));
+    messages.clear();
+    server.paths.clear();
+    selectToRecord(QStringLiteral("Sport"));
+    recording.Start();
+    EXPECT_EQ(messages, QStringList { QStringLiteral("The selected folder is not valid...") });
+    EXPECT_TRUE(server.paths.isEmpty());
+    EXPECT_FALSE(recording.recording());
+}
+
+TEST_F(RecordingTest, RecStartAsksForTheLastPartAndRecordsItsHttpAddress)
+{
+    server.answers[QStringLiteral("rrup")] = QStringLiteral("2mms://127.0.0.1:9/rerun/sport_3.asf");
+    RerunPage &page = *main.rerunPage();
+    page.picker()->setCurrentIndex(page.picker()->findText(QStringLiteral("Sport")));
+    recording.RecStart();
+    EXPECT_EQ(messages, QStringList { QStringLiteral("No time frame selected...") });
+    page.timeBox()->setCurrentIndex(20);
+    page.weekdayBox()->setCurrentIndex(2);
+    messages.clear();
+    recording.RecStart();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    ASSERT_EQ(server.paths.size(), 1);
+    EXPECT_TRUE(server.paths[0].contains(QStringLiteral("rrupdemo|pw^none^Sport^512^3^20^LocalNet^")))
+        << server.paths[0].toStdString();
+    EXPECT_EQ(page.partBox()->count(), 3);
+    EXPECT_EQ(page.partBox()->currentIndex(), 2);
+    ASSERT_EQ(writer.calls.size(), 3);
+    EXPECT_TRUE(writer.calls[1].startsWith(QStringLiteral("Configure http://127.0.0.1:9/rerun/sport_3.asf ")
+        + folder + QStringLiteral("Sport-")));
+    EXPECT_TRUE(writer.calls[1].endsWith(QStringLiteral(" (re-run).asf")));
+    EXPECT_EQ(page.status(), QStringLiteral("recording re-run from Sport"));
+    EXPECT_EQ(session.currentChannel, QStringLiteral("RSport"));
+
+    // The second of three parts asks "/rru2"; Rec Stop ends the recording.
+    recording.RecStop();
+    EXPECT_EQ(writer.alive, 0);
+    EXPECT_EQ(page.status(), QStringLiteral("stopped recording..."));
+    page.partBox()->setCurrentIndex(1);
+    server.answers[QStringLiteral("rru2")] = QStringLiteral("mms://127.0.0.1:9/rerun/sport_2.asf");
+    server.paths.clear();
+    recording.RecStart();
+    ASSERT_EQ(server.paths.size(), 1);
+    EXPECT_TRUE(server.paths[0].contains(QStringLiteral("rru2demo|pw^")));
+    recording.RecStop();
 }
