@@ -336,7 +336,11 @@ protected:
     {
         SessionTest::SetUp();
         controller.StartStuff();
-        recording.makeWriter = [this] { return std::make_unique<FakeWriter>(writer); };
+        // Made after the data folder is known: the scheduler file and the journal live there.
+        recordingController = std::make_unique<RecordingController>(RecordingController::Parts{
+            state, session, channel, login, main, parental, prompt, controller, switcher, *main.recordingPage(),
+            *main.rerunPage()});
+        recordingController->makeWriter = [this] { return std::make_unique<FakeWriter>(writer); };
         folder = documents.path() + QStringLiteral("rec/");
         QDir().mkpath(folder);
         main.recordingPage()->setFolder(folder);
@@ -351,9 +355,9 @@ protected:
     ParentalSettingsWindow parentalSettings { parental };
     ParentalPrompt prompt { parental, parentalSettings };
     ChannelSwitcher switcher { { state, session, channel, login, main, parental, prompt, controller } };
-    RecordingController recording { { state, session, channel, login, main, parental, prompt, controller,
-        switcher, *main.recordingPage(), *main.rerunPage() } };
-    WriterCalls writer;
+    WriterCalls writer; // outlives the controller, whose writer reports to it
+    std::unique_ptr<RecordingController> recordingController;
+    RecordingController &recording() { return *recordingController; }
     QString folder;
 };
 
@@ -363,7 +367,7 @@ TEST_F(RecordingTest, StartRecordsTheStreamAddressIntoTheFolderAndStopReleasesTh
 {
     server.answers[QStringLiteral("demo|")] = QStringLiteral("SDmms://127.0.0.1:9/live/news");
     selectToRecord(QStringLiteral("Sport"));
-    recording.Start();
+    recording().Start();
     ASSERT_EQ(server.paths.size(), 1);
     EXPECT_TRUE(server.paths[0].endsWith(
         QStringLiteral("demo|pw^none^Sport^512^LocalNet^") + ChannelRequest::dayToken(QDate::currentDate())))
@@ -379,21 +383,21 @@ TEST_F(RecordingTest, StartRecordsTheStreamAddressIntoTheFolderAndStopReleasesTh
     EXPECT_EQ(writer.calls[2], QStringLiteral("WritetoNet"));
     EXPECT_EQ(main.recordingPage()->status(), QStringLiteral("recording from Sport"));
     EXPECT_EQ(session.currentChannel, QStringLiteral("Sport"));
-    EXPECT_TRUE(recording.recording());
+    EXPECT_TRUE(recording().recording());
 
     // A second Start, live or re-run, is refused while one runs.
-    recording.Start();
-    recording.RecStart();
+    recording().Start();
+    recording().RecStart();
     EXPECT_EQ(messages,
         (QStringList { QStringLiteral("A recording is already in progress..."),
             QStringLiteral("A recording is already in progress...") }));
     EXPECT_EQ(writer.alive, 1);
 
-    recording.Stop();
+    recording().Stop();
     EXPECT_EQ(writer.alive, 0);
-    EXPECT_FALSE(recording.recording());
+    EXPECT_FALSE(recording().recording());
     EXPECT_EQ(main.recordingPage()->status(), QStringLiteral("stopped recording..."));
-    recording.Stop(); // nothing left to release
+    recording().Stop(); // nothing left to release
     EXPECT_EQ(writer.calls.count(QStringLiteral("released")), 1);
     EXPECT_EQ(main.recordingPage()->status(), QStringLiteral("stopped recording..."));
 }
@@ -423,20 +427,20 @@ TEST_F(RecordingTest, StartChecksAndRefusals)
             selectToRecord(QString::fromLatin1(r.caption));
         else
             main.recordingPicker()->setCurrentIndex(-1);
-        recording.Start();
+        recording().Start();
         EXPECT_EQ(messages, QStringList { QString::fromLatin1(r.shown) }) << r.shown;
-        EXPECT_EQ(recording.recording(), r.markSet) << r.shown;
-        recording.Stop();
+        EXPECT_EQ(recording().recording(), r.markSet) << r.shown;
+        recording().Stop();
     }
     // A folder that does not exist is refused before anything is asked.
     main.recordingPage()->setFolder(folder + QStringLiteral("missing/"));
     messages.clear();
     server.paths.clear();
     selectToRecord(QStringLiteral("Sport"));
-    recording.Start();
+    recording().Start();
     EXPECT_EQ(messages, QStringList { QStringLiteral("The selected folder is not valid...") });
     EXPECT_TRUE(server.paths.isEmpty());
-    EXPECT_FALSE(recording.recording());
+    EXPECT_FALSE(recording().recording());
 }
 
 TEST_F(RecordingTest, RecStartAsksForTheLastPartAndRecordsItsHttpAddress)
@@ -444,12 +448,12 @@ TEST_F(RecordingTest, RecStartAsksForTheLastPartAndRecordsItsHttpAddress)
     server.answers[QStringLiteral("rrup")] = QStringLiteral("2mms://127.0.0.1:9/rerun/sport_3.asf");
     RerunPage &page = *main.rerunPage();
     page.picker()->setCurrentIndex(page.picker()->findText(QStringLiteral("Sport")));
-    recording.RecStart();
+    recording().RecStart();
     EXPECT_EQ(messages, QStringList { QStringLiteral("No time frame selected...") });
     page.timeBox()->setCurrentIndex(20);
     page.weekdayBox()->setCurrentIndex(2);
     messages.clear();
-    recording.RecStart();
+    recording().RecStart();
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
     ASSERT_EQ(server.paths.size(), 1);
     EXPECT_TRUE(server.paths[0].contains(QStringLiteral("rrupdemo|pw^none^Sport^512^3^20^LocalNet^")))
@@ -463,15 +467,55 @@ TEST_F(RecordingTest, RecStartAsksForTheLastPartAndRecordsItsHttpAddress)
     EXPECT_EQ(page.status(), QStringLiteral("recording re-run from Sport"));
     EXPECT_EQ(session.currentChannel, QStringLiteral("RSport"));
 
-    // The second of three parts asks "/rru2"; Rec Stop ends the recording.
-    recording.RecStop();
+    // The second of three parts asks "/rru2"; Rec Stop ends the recording().
+    recording().RecStop();
     EXPECT_EQ(writer.alive, 0);
     EXPECT_EQ(page.status(), QStringLiteral("stopped recording..."));
     page.partBox()->setCurrentIndex(1);
     server.answers[QStringLiteral("rru2")] = QStringLiteral("mms://127.0.0.1:9/rerun/sport_2.asf");
     server.paths.clear();
-    recording.RecStart();
+    recording().RecStart();
     ASSERT_EQ(server.paths.size(), 1);
     EXPECT_TRUE(server.paths[0].contains(QStringLiteral("rru2demo|pw^")));
-    recording.RecStop();
+    recording().RecStop();
+}
+
+TEST_F(RecordingTest, TheMinuteCheckStartsDueEntriesOnceAndDeletesThoseMarked)
+{
+    server.answers[QStringLiteral("demo|")] = QStringLiteral("mms://127.0.0.1:9/live/x");
+    const QDateTime now = QDateTime::currentDateTime();
+    auto entry = [&now](const char *channel, const char *duration, bool deleteAfter) {
+        SchedulerEntry e;
+        e.year = now.date().year();
+        e.month = now.date().month();
+        e.day = now.date().day();
+        e.hour = now.time().hour();
+        e.minute = now.time().minute();
+        e.duration = QString::fromLatin1(duration);
+        e.channel = QString::fromLatin1(channel);
+        e.deleteAfter = deleteAfter;
+        return e;
+    };
+    recording().scheduler().add(entry("Sport", "90", true));
+    recording().scheduler().add(entry("News*", "30", false));
+    recording().scheduler().add(entry("Gone", "30", true));   // not in the list: stays, does nothing
+    recording().scheduler().add(entry("Sport", "abc", true)); // not a number: reported, not started
+
+    recording().schedulerCheck();
+    EXPECT_EQ(main.recordingPicker()->currentText(), QStringLiteral("News*"));
+    EXPECT_EQ(writer.alive, 1); // one recording; the second Start is refused
+    EXPECT_EQ(messages, (QStringList{QStringLiteral("A recording is already in progress..."),
+                                     QStringLiteral("'abc' is not a valid integer value")}));
+    // The first entry is gone from the list and the file; the others stay.
+    Scheduler onDisk(state.dataFolder + QStringLiteral("scheduler.dat"));
+    onDisk.load();
+    ASSERT_EQ(onDisk.entries().size(), 3);
+    EXPECT_EQ(onDisk.entries()[0].channel, QStringLiteral("News*"));
+    EXPECT_EQ(main.recordingPage()->schedulerList()->count(), 3);
+
+    // The same minute is never started twice.
+    messages.clear();
+    recording().schedulerCheck();
+    EXPECT_TRUE(messages.isEmpty());
+    recording().Stop();
 }
