@@ -519,7 +519,8 @@ void RecordingController::editEntry()
     const int row = m.page.schedulerList()->currentRow();
     if (row < 0 || row >= m_scheduler.entries().size())
         return;
-    m_dialog->load(m_scheduler.entries().at(row));
+    m_editing = m_scheduler.entries().at(row);
+    m_dialog->load(m_editing);
     m_dialog->setEditing(true);
     m_dialog->show(); // the main window stays usable while an entry is edited
     m_dialog->raise();
@@ -538,7 +539,8 @@ void RecordingController::entryAccepted(const SchedulerEntry &entry, bool editin
 {
     if (editing) {
         // An edit is saved at once: a restart must not bring back the old entry.
-        m_scheduler.replace(m.page.schedulerList()->currentRow(), entry);
+        // The entry that was opened is replaced, wherever the list has moved it since.
+        m_scheduler.replace(int(m_scheduler.entries().indexOf(m_editing)), entry);
     } else {
         m_scheduler.add(entry);
     }

@@ -108,5 +108,6 @@ private:
     QTimer m_schedulerTimer;
     QTimer m_durationTimer;
     bool m_shutdownMark = false;
+    SchedulerEntry m_editing; // the entry the dialog edits
     std::unique_ptr<SchedulerDialog> m_dialog;
 };

@@ -20,6 +20,7 @@
 #include "recording/RecordingController.h"
 #include "recording/RecordingPage.h"
 #include "recording/RerunPage.h"
+#include "recording/SchedulerDialog.h"
 #include "recording/StreamWriter.h"
 #include "tv/ChannelRequest.h"
 #include "support/TempDir.h"
@@ -31,6 +32,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -518,4 +520,32 @@ TEST_F(RecordingTest, TheMinuteCheckStartsDueEntriesOnceAndDeletesThoseMarked)
     recording().schedulerCheck();
     EXPECT_TRUE(messages.isEmpty());
     recording().Stop();
+}
+
+TEST_F(RecordingTest, AnEditIsSavedAtOnce)
+{
+    SchedulerEntry e;
+    e.year = 2030;
+    e.month = 1;
+    e.day = 2;
+    e.hour = 20;
+    e.minute = 5;
+    e.duration = QStringLiteral("90");
+    e.channel = QStringLiteral("Sport");
+    recording().scheduler().add(e);
+    main.recordingPage()->schedulerList()->setCurrentRow(0);
+    main.recordingPage()->findChild<QPushButton *>(QStringLiteral("schedulerEdit"))->click();
+    auto *dialog = main.findChild<SchedulerDialog *>();
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(dialog->isVisible());
+    dialog->findChild<QLineEdit *>(QStringLiteral("schedulerDuration"))->setText(QStringLiteral("45"));
+    dialog->findChild<QPushButton *>(QStringLiteral("schedulerOk"))->click();
+
+    // A restart reads the edited entry back.
+    Scheduler onDisk(state.dataFolder + QStringLiteral("scheduler.dat"));
+    onDisk.load();
+    ASSERT_EQ(onDisk.entries().size(), 1);
+    EXPECT_EQ(onDisk.entries()[0].duration, QStringLiteral("45"));
+    EXPECT_EQ(onDisk.entries()[0].channel, QStringLiteral("Sport"));
+    EXPECT_TRUE(messages.isEmpty());
 }
