@@ -503,13 +503,18 @@ void RecordingController::refreshSchedulerList()
         list->setCurrentRow(row);
 }
 
-void RecordingController::addEntry()
+void RecordingController::fillDialogChannels()
 {
     QStringList channels;
     for (int i = 0; i < m.page.picker()->count(); ++i)
         channels.append(m.page.picker()->itemText(i));
     m_dialog->setChannels(
         channels, m.page.picker()->currentIndex() >= 0 ? m.page.picker()->currentText() : QString());
+}
+
+void RecordingController::addEntry()
+{
+    fillDialogChannels();
     m_dialog->setEditing(false);
     m_dialog->exec();
 }
@@ -519,6 +524,10 @@ void RecordingController::editEntry()
     const int row = m.page.schedulerList()->currentRow();
     if (row < 0 || row >= m_scheduler.entries().size())
         return;
+    // An edit keeps the dialog's channel list, but one that was never filled
+    // (no Add since the start) would make every edit fail for want of a channel.
+    if (!m_dialog->hasChannels())
+        fillDialogChannels();
     m_editing = m_scheduler.entries().at(row);
     m_dialog->load(m_editing);
     m_dialog->setEditing(true);

@@ -90,6 +90,7 @@ private:
     QString sendRerun(const QString &code);
     // Scheduler.
     void refreshSchedulerList();
+    void fillDialogChannels();
     void addEntry();
     void editEntry();
     void removeEntry();

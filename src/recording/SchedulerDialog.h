@@ -23,6 +23,7 @@ public:
 
     // Refills the channel list and selects `current` (nothing when absent).
     void setChannels(const QStringList &captions, const QString &current);
+    bool hasChannels() const;
     // Loads an entry for an edit; the channel list is left as it is.
     void load(const SchedulerEntry &entry);
     SchedulerEntry entry() const;

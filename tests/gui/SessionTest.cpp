@@ -533,6 +533,11 @@ TEST_F(RecordingTest, AnEditIsSavedAtOnce)
     e.duration = QStringLiteral("90");
     e.channel = QStringLiteral("Sport");
     recording().scheduler().add(e);
+    // A new start lists the saved entry.
+    recordingController.reset();
+    recordingController = std::make_unique<RecordingController>(RecordingController::Parts{
+        state, session, channel, login, main, parental, prompt, controller, switcher, *main.recordingPage(),
+        *main.rerunPage()});
     main.recordingPage()->schedulerList()->setCurrentRow(0);
     main.recordingPage()->findChild<QPushButton *>(QStringLiteral("schedulerEdit"))->click();
     auto *dialog = main.findChild<SchedulerDialog *>();
