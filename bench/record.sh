@@ -57,6 +57,10 @@ def packets(path):
 source = set(packets(sys.argv[3]))
 for path in sys.argv[1:3]:
     mine = packets(path)
-    same = sum(p in source for p in mine)
-    print(f"{path.split('/')[-1]}: {same} of {len(mine)} packets equal to the source's")
+    missing = [i for i, p in enumerate(mine) if p not in source]
+    # The runs do not start and end at the same instant: packets before curl's
+    # first or after its last one cannot be found in its copy.
+    inner = [i for i in missing if 0 < i < len(mine) - 1 and mine[i - 1] in source and mine[i + 1] in source]
+    print(f"{path.split('/')[-1]}: {len(mine) - len(missing)} of {len(mine)} packets equal to the source's; "
+          f"not in curl's copy: {len(missing)} (at the ends {len(missing) - len(inner)}, in between {len(inner)})")
 PY
