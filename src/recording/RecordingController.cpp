@@ -161,6 +161,19 @@ void RecordingController::Start()
     if (caption.contains(QStringLiteral("XXX")) && m.parental.active() && !m.prompt.askForChannel())
         return;
 
+    // From here on a failure ends the attempt with a status text and no mark.
+    try {
+        startLive(caption);
+    } catch (const std::exception &e) {
+        DiagnosticLog::write(
+            QStringLiteral("record"), QStringLiteral("start failed: ") + QString::fromLocal8Bit(e.what()));
+        m_writer.reset();
+        m.page.setStatus(GetLang(QStringLiteral("an error occured...")));
+    }
+}
+
+void RecordingController::startLive(const QString &caption)
+{
     m_writer = makeWriter();
     if (!m_writer) {
         m.page.setStatus(GetLang(QStringLiteral("an error occured...")));
@@ -455,6 +468,18 @@ void RecordingController::RecStart()
     const QString caption = m.rerun.picker()->currentText();
     if (caption.contains(QStringLiteral("XXX")) && m.parental.active() && !m.prompt.askForChannel())
         return;
+    try {
+        startRerun(caption);
+    } catch (const std::exception &e) {
+        DiagnosticLog::write(
+            QStringLiteral("record"), QStringLiteral("start failed: ") + QString::fromLocal8Bit(e.what()));
+        m_writer.reset();
+        m.rerun.setStatus(GetLang(QStringLiteral("an error occured...")));
+    }
+}
+
+void RecordingController::startRerun(const QString &caption)
+{
     m_writer = makeWriter();
     if (!m_writer) {
         m.rerun.setStatus(GetLang(QStringLiteral("an error occured...")));

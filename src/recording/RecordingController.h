@@ -72,6 +72,8 @@ public:
     std::function<void()> shutdownRequested;
 
 private:
+    void startLive(const QString &caption);
+    void startRerun(const QString &caption);
     void recordFrom(const QString &address, const QString &file, const QString &statusText, bool rerunPage);
     bool releaseWriter();
     void showRefusal(const QString &answer, bool rerun, bool recordingAttempt);
