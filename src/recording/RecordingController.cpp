@@ -161,26 +161,34 @@ void RecordingController::Start()
     if (caption.contains(QStringLiteral("XXX")) && m.parental.active() && !m.prompt.askForChannel())
         return;
 
+    attempt(&RecordingController::startLive, caption, false);
+}
+
+void RecordingController::attempt(
+    void (RecordingController::*start)(const QString &), const QString &caption, bool rerunPage)
+{
     // From here on a failure ends the attempt with a status text and no mark.
-    try {
-        startLive(caption);
-    } catch (const std::exception &e) {
-        DiagnosticLog::write(
-            QStringLiteral("record"), QStringLiteral("start failed: ") + QString::fromLocal8Bit(e.what()));
+    const auto failed = [&](const QString &why) {
+        DiagnosticLog::write(QStringLiteral("record"), QStringLiteral("start failed: ") + why);
         m_writer.reset();
-        m.page.setStatus(GetLang(QStringLiteral("an error occured...")));
+        const QString text = GetLang(QStringLiteral("an error occured..."));
+        rerunPage ? m.rerun.setStatus(text) : m.page.setStatus(text);
+    };
+    try {
+        m_writer = makeWriter();
+        if (!m_writer) {
+            failed(QStringLiteral("no writer"));
+            return;
+        }
+        m_writer->Init();
+        (this->*start)(caption);
+    } catch (const std::exception &e) {
+        failed(QString::fromLocal8Bit(e.what()));
     }
 }
 
 void RecordingController::startLive(const QString &caption)
 {
-    m_writer = makeWriter();
-    if (!m_writer) {
-        m.page.setStatus(GetLang(QStringLiteral("an error occured...")));
-        return;
-    }
-    m_writer->Init();
-
     QString answer;
     if (caption == u"Go Live") {
         answer = goLiveAddress ? goLiveAddress() : QString();
@@ -468,24 +476,11 @@ void RecordingController::RecStart()
     const QString caption = m.rerun.picker()->currentText();
     if (caption.contains(QStringLiteral("XXX")) && m.parental.active() && !m.prompt.askForChannel())
         return;
-    try {
-        startRerun(caption);
-    } catch (const std::exception &e) {
-        DiagnosticLog::write(
-            QStringLiteral("record"), QStringLiteral("start failed: ") + QString::fromLocal8Bit(e.what()));
-        m_writer.reset();
-        m.rerun.setStatus(GetLang(QStringLiteral("an error occured...")));
-    }
+    attempt(&RecordingController::startRerun, caption, true);
 }
 
 void RecordingController::startRerun(const QString &caption)
 {
-    m_writer = makeWriter();
-    if (!m_writer) {
-        m.rerun.setStatus(GetLang(QStringLiteral("an error occured...")));
-        return;
-    }
-    m_writer->Init();
     const QString code = rerunCode();
     const RerunRequest::Answer answer = RerunRequest::read(code, sendRerun(code));
     if (answer.notAvailable) {

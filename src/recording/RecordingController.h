@@ -72,6 +72,8 @@ public:
     std::function<void()> shutdownRequested;
 
 private:
+    // Makes the writer and runs `start`; a failure shows "an error occured..." on the page.
+    void attempt(void (RecordingController::*start)(const QString &), const QString &caption, bool rerunPage);
     void startLive(const QString &caption);
     void startRerun(const QString &caption);
     void recordFrom(const QString &address, const QString &file, const QString &statusText, bool rerunPage);
