@@ -11,50 +11,31 @@ set -euo pipefail
 bin=$1
 shot=$2
 source "$(dirname "$0")/session.sh"
+source "$(dirname "$0")/recording.sh"
 
 start_demo_network
 sign_in_demo sound=0 renderingmode=1
 play_kestrel_news
 grep -q ' first-frame ' "$work/client.log" || fail "the channel did not play"
 
-# The Recording tab, then Start (the page's layout is fixed).
-xdotool mousemove $((X + 245)) $((Y + 496)) click 1
-sleep 0.5
-xdotool mousemove $((X + 45)) $((Y + 598)) click 1
+recording_tab
+press_start
 for _ in $(seq 100); do grep -q ' record-start ' "$work/client.log" && break; sleep 0.1; done
 grep -q ' record-start .*Kestrel News-.*\.asf from mms://127.0.0.1:.*/live/kestrel-news' "$work/client.log" \
     || fail "Start did not record"
 sleep 8
 import -window root "$shot"
-xdotool mousemove $((X + 127)) $((Y + 598)) click 1
+press_stop
 for _ in $(seq 100); do grep -q ' record-stop ' "$work/client.log" && break; sleep 0.1; done
 grep -q ' record-stop ' "$work/client.log" || fail "Stop did not stop"
 
-# Seconds between two log lines' time stamps.
-elapsed() {
-    python3 -c 'import sys, datetime
-t = [datetime.datetime.fromisoformat(l.split()[0]) for l in sys.stdin]
-print((t[1] - t[0]).total_seconds())'
-}
-check_file() { # FILE SECONDS
-    local probe
-    probe=$(ffprobe -v error -show_entries stream=codec_name:format=duration:format_tags=title -of default=nw=1 "$1")
-    echo "$probe" | grep -q '^codec_name=wmv2$' || fail "no video stream in $1: $probe"
-    echo "$probe" | grep -q '^codec_name=wmav2$' || fail "no audio stream in $1: $probe"
-    echo "$probe" | grep -q '^TAG:title=Kestrel News$' || fail "the title was not copied: $probe"
-    local duration
-    duration=$(echo "$probe" | sed -n 's/^duration=//p')
-    python3 -c "import sys; sys.exit(0 if abs(float('$duration') - $2) <= 2 else 1)" \
-        || fail "$1 lasts $duration s, recorded $2 s"
-    ffmpeg -v error -xerror -i "$1" -f null - || fail "$1 does not decode"
-}
 recordings="$data/recordings"
 first=$(ls "$recordings"/*.asf)
 check_file "$first" "$(grep -E ' record-(start|stop) ' "$work/client.log" | head -n2 | elapsed)"
 
 # A recording cut by SIGKILL plays up to its last packet, and the next start
 # repairs its header so that players show its length.
-xdotool mousemove $((X + 45)) $((Y + 598)) click 1
+press_start
 for _ in $(seq 100); do [ "$(grep -c ' record-start ' "$work/client.log")" -ge 2 ] && break; sleep 0.1; done
 [ "$(grep -c ' record-start ' "$work/client.log")" -ge 2 ] || fail "the second Start did not record"
 sleep 6
@@ -73,9 +54,8 @@ check_file "$second" "$( (grep ' record-start ' "$work/client.log" | tail -n1; e
 
 # A recording running when the program is closed is finished too.
 play_kestrel_news
-xdotool mousemove $((X + 245)) $((Y + 496)) click 1
-sleep 0.5
-xdotool mousemove $((X + 45)) $((Y + 598)) click 1
+recording_tab
+press_start
 for _ in $(seq 100); do [ "$(grep -c ' record-start ' "$work/client.log")" -ge 3 ] && break; sleep 0.1; done
 [ "$(grep -c ' record-start ' "$work/client.log")" -ge 3 ] || fail "the third Start did not record"
 sleep 5
