@@ -8,63 +8,67 @@
 TEST(RecordingNames, BuildsFileNamesInTheFolderWithOneSeparator)
 {
     const QString stamp = RecordingNames::timeStamp(QDateTime(QDate(2026, 12, 11), QTime(22, 32, 5)),
-                                                    QStringLiteral("MM/dd/yyyy"), QStringLiteral("h:mm:ss AP"));
+        QStringLiteral("MM/dd/yyyy"), QStringLiteral("h:mm:ss AP"));
     EXPECT_EQ(stamp, QStringLiteral("12112026103205PM"));
-    const struct
-    {
+    const struct {
         const char *folder, *caption, *live, *rerun, *snapshot;
     } rows[] = {
-        {"/rec", "Kestrel News", "/rec/Kestrel News-S.asf", "/rec/Kestrel News-S (re-run).asf",
-         "/rec/Kestrel News-S.jpg"},
-        {"/rec/", "Kids", "/rec/Kids-S.asf", "/rec/Kids-S (re-run).asf", "/rec/Kids-S.jpg"},
-        {"C:\\rec\\", "Kids", "C:\\rec/Kids-S.asf", "C:\\rec/Kids-S (re-run).asf", "C:\\rec/Kids-S.jpg"},
+        { "/rec", "Kestrel News", "/rec/Kestrel News-S.asf", "/rec/Kestrel News-S (re-run).asf",
+            "/rec/Kestrel News-S.jpg" },
+        { "/rec/", "Kids", "/rec/Kids-S.asf", "/rec/Kids-S (re-run).asf", "/rec/Kids-S.jpg" },
+        { "C:\\rec\\", "Kids", "C:\\rec/Kids-S.asf", "C:\\rec/Kids-S (re-run).asf", "C:\\rec/Kids-S.jpg" },
         // A separator in a caption would name another folder.
-        {"/rec", "../Up/Down", "/rec/.._Up_Down-S.asf", "/rec/.._Up_Down-S (re-run).asf", "/rec/.._Up_Down-S.jpg"},
+        { "/rec", "../Up/Down", "/rec/.._Up_Down-S.asf", "/rec/.._Up_Down-S (re-run).asf",
+            "/rec/.._Up_Down-S.jpg" },
     };
     for (const auto &r : rows) {
         const QString folder = QString::fromLatin1(r.folder), caption = QString::fromLatin1(r.caption);
         EXPECT_EQ(RecordingNames::liveFile(folder, caption, QStringLiteral("S")), QLatin1String(r.live));
         EXPECT_EQ(RecordingNames::rerunFile(folder, caption, QStringLiteral("S")), QLatin1String(r.rerun));
-        EXPECT_EQ(RecordingNames::snapshotFile(folder, caption, QStringLiteral("S")), QLatin1String(r.snapshot));
+        EXPECT_EQ(
+            RecordingNames::snapshotFile(folder, caption, QStringLiteral("S")), QLatin1String(r.snapshot));
     }
     // The locale's own formats never leave a separator or a time zone in the stamp.
-    const QString local = RecordingNames::timeStamp(QDateTime(QDate(2026, 12, 11), QTime(22, 32, 5)),
-                                                    QLocale(QLocale::English, QLocale::UnitedStates));
+    const QString local = RecordingNames::timeStamp(
+        QDateTime(QDate(2026, 12, 11), QTime(22, 32, 5)), QLocale(QLocale::English, QLocale::UnitedStates));
     EXPECT_TRUE(local.startsWith(QStringLiteral("1211"))) << local.toStdString();
     EXPECT_TRUE(local.endsWith(QStringLiteral("103205PM"))) << local.toStdString();
 }
 
 TEST(RecordingRefusal, MapsAnswersToTheTextShown)
 {
-    const struct
-    {
+    const struct {
         const char *answer;
         bool rerun;
         bool denied;
         const char *shown;
     } rows[] = {
-        {"a", false, false, "protocol problem..."},
-        {"Please update the Kestrel TV client...", false, false, "Please update the Kestrel TV client..."},
-        {"Your device's date and time are incorrect...", false, false,
-         "Your device's date and time are incorrect..."},
-        {"channel not available for the moment...", false, false, "channel not available for the moment..."},
-        {"subscription required...", false, false, "subscription required..."},
-        {"subscription expired...", false, false, "subscription expired..."},
-        {"recording not available...", false, false, "re-run not available..."},
-        {"ecording not available...", false, false, "ecording not available..."},
-        {"ecording not available...", true, false, "re-run not available..."},
-        {"access denied...", false, true, ""},
-        {"access denied...", true, true, ""},
-        {"something else", true, false, "something else"},
+        { "a", false, false, "protocol problem..." },
+        { "Please update the Kestrel TV client...", false, false, "Please update the Kestrel TV client..." },
+        { "Your device's date and time are incorrect...", false, false,
+            "Your device's date and time are incorrect..." },
+        { "channel not available for the moment...", false, false,
+            "channel not available for the moment..." },
+        { "subscription required...", false, false, "subscription required..." },
+        { "subscription expired...", false, false, "subscription expired..." },
+        { "recording not available...", false, false, "re-run not available..." },
+        { "ecording not available...", false, false, "ecording not available..." },
+        { "ecording not available...", true, false, "re-run not available..." },
+        { "access denied...", false, true, "" },
+        { "access denied...", true, true, "" },
+        { "something else", true, false, "something else" },
     };
     for (const auto &r : rows) {
-        const RecordingRefusal::Refusal refusal = RecordingRefusal::map(QString::fromLatin1(r.answer), r.rerun);
+        const RecordingRefusal::Refusal refusal
+            = RecordingRefusal::map(QString::fromLatin1(r.answer), r.rerun);
         EXPECT_EQ(refusal.accessDenied, r.denied) << r.answer;
-        if (!r.denied)
+        if (!r.denied) {
             EXPECT_EQ(refusal.shownText, QLatin1String(r.shown)) << r.answer;
+        }
     }
     QString label;
-    EXPECT_EQ(RecordingRefusal::stripQuality(QStringLiteral("SDLDmms://h/x"), &label), QStringLiteral("mms://h/x"));
+    EXPECT_EQ(
+        RecordingRefusal::stripQuality(QStringLiteral("SDLDmms://h/x"), &label), QStringLiteral("mms://h/x"));
     EXPECT_EQ(label, QStringLiteral("LD"));
     EXPECT_TRUE(RecordingRefusal::isAddress(QStringLiteral("http://h/x")));
     EXPECT_FALSE(RecordingRefusal::isAddress(QStringLiteral("subscription required...")));
@@ -86,17 +90,16 @@ TEST(RerunRequest, HourTextsOnBothClocks)
 
 TEST(RerunRequest, DayLabel)
 {
-    const struct
-    {
+    const struct {
         int today, hour, weekday, slot;
         const char *label;
     } rows[] = {
-        {3, 9, 2, 10, "7 days ago"}, // Wednesday 09:30, Wednesday 10-11 AM
-        {3, 9, 2, 9, "Today"},       // Wednesday 9-10 AM
-        {3, 9, 1, 9, "Yesterday"},   // Tuesday
-        {1, 9, 6, 20, "Yesterday"},  // on a Monday, Sunday
-        {3, 9, 0, 9, ""},            // Monday, seen from Wednesday
-        {7, 23, 6, 23, "Today"},
+        { 3, 9, 2, 10, "7 days ago" }, // Wednesday 09:30, Wednesday 10-11 AM
+        { 3, 9, 2, 9, "Today" }, // Wednesday 9-10 AM
+        { 3, 9, 1, 9, "Yesterday" }, // Tuesday
+        { 1, 9, 6, 20, "Yesterday" }, // on a Monday, Sunday
+        { 3, 9, 0, 9, "" }, // Monday, seen from Wednesday
+        { 7, 23, 6, 23, "Today" },
     };
     for (const auto &r : rows)
         EXPECT_EQ(RerunRequest::dayLabel(r.today, r.hour, r.weekday, r.slot), QLatin1String(r.label))
@@ -106,8 +109,8 @@ TEST(RerunRequest, DayLabel)
 TEST(RerunRequest, PartsCodesAndTheRequest)
 {
     // "3" gives four parts, the fourth selected.
-    const RerunRequest::Answer first =
-        RerunRequest::read(QStringLiteral("rrup"), QStringLiteral("3mms://h:1/rerun/news_4.asf"));
+    const RerunRequest::Answer first
+        = RerunRequest::read(QStringLiteral("rrup"), QStringLiteral("3mms://h:1/rerun/news_4.asf"));
     ASSERT_TRUE(first.parts.has_value());
     EXPECT_EQ(*first.parts, 4);
     EXPECT_TRUE(first.isAddress);
@@ -119,38 +122,42 @@ TEST(RerunRequest, PartsCodesAndTheRequest)
     EXPECT_EQ(RerunRequest::commandCode(-1, 0, true), QStringLiteral("rrun"));
 
     EXPECT_TRUE(RerunRequest::read(QStringLiteral("rrup"), QStringLiteral("none")).notAvailable);
-    const RerunRequest::Answer sd = RerunRequest::read(QStringLiteral("rrup"), QStringLiteral("1SDmms://h/x"));
+    const RerunRequest::Answer sd
+        = RerunRequest::read(QStringLiteral("rrup"), QStringLiteral("1SDmms://h/x"));
     EXPECT_EQ(*sd.parts, 2);
     EXPECT_EQ(sd.label, QStringLiteral("SD"));
     // Other codes read no digit and no "n".
     const RerunRequest::Answer part = RerunRequest::read(QStringLiteral("rru2"), QStringLiteral("mms://h/x"));
     EXPECT_FALSE(part.parts.has_value());
-    EXPECT_FALSE(RerunRequest::read(QStringLiteral("rru2"), QStringLiteral("recording not available...")).isAddress);
+    EXPECT_FALSE(
+        RerunRequest::read(QStringLiteral("rru2"), QStringLiteral("recording not available...")).isAddress);
     // Digits beyond ASCII are not part counts.
     EXPECT_FALSE(RerunRequest::read(QStringLiteral("rrup"), QString::fromUtf8("\u0663mms://h/x")).parts);
 
-    const Command request = RerunRequest::build(QStringLiteral("rru2"), QStringLiteral("demo"), QStringLiteral("p w"),
-                                                QStringLiteral("Kestrel News"), QStringLiteral("Kestrel News"),
-                                                QStringLiteral("128"), 3, 10, QStringLiteral("Orbis Net"),
-                                                QStringLiteral("358"));
-    EXPECT_EQ(request.text(), QStringLiteral("rru2demo|p~w^Kestrel~News^Kestrel~News^128^3^10^Orbis~Net^358"));
-    EXPECT_EQ(request.maskedText(), QStringLiteral("rru2demo|***^Kestrel~News^Kestrel~News^128^3^10^Orbis~Net^358"));
+    const Command request = RerunRequest::build(QStringLiteral("rru2"), QStringLiteral("demo"),
+        QStringLiteral("p w"), QStringLiteral("Kestrel News"), QStringLiteral("Kestrel News"),
+        QStringLiteral("128"), 3, 10, QStringLiteral("Orbis Net"), QStringLiteral("358"));
+    EXPECT_EQ(
+        request.text(), QStringLiteral("rru2demo|p~w^Kestrel~News^Kestrel~News^128^3^10^Orbis~Net^358"));
+    EXPECT_EQ(request.maskedText(),
+        QStringLiteral("rru2demo|***^Kestrel~News^Kestrel~News^128^3^10^Orbis~Net^358"));
     EXPECT_EQ(RerunRequest::recordingAddress(QStringLiteral("mms://h:1/rerun/a.asf")),
-              QStringLiteral("http://h:1/rerun/a.asf"));
-    EXPECT_EQ(RerunRequest::recordingAddress(QStringLiteral("http://h/a.asf")), QStringLiteral("http://h/a.asf"));
+        QStringLiteral("http://h:1/rerun/a.asf"));
+    EXPECT_EQ(
+        RerunRequest::recordingAddress(QStringLiteral("http://h/a.asf")), QStringLiteral("http://h/a.asf"));
 }
 
 TEST(RerunRequest, QualitiesOfAChannel)
 {
     DefinitionLists lists;
-    lists.low = {QStringLiteral("Kids")};
-    lists.standard = {QStringLiteral("Kids"), QStringLiteral("Stiri")};
-    lists.high = {QStringLiteral("Kids")};
+    lists.low = { QStringLiteral("Kids") };
+    lists.standard = { QStringLiteral("Kids"), QStringLiteral("Stiri") };
+    lists.high = { QStringLiteral("Kids") };
     EXPECT_EQ(RerunRequest::qualities(QStringLiteral("Kids"), lists),
-              (QStringList{QStringLiteral("high definition"), QStringLiteral("standard definition"),
-                           QStringLiteral("low definition")}));
+        (QStringList { QStringLiteral("high definition"), QStringLiteral("standard definition"),
+            QStringLiteral("low definition") }));
     EXPECT_EQ(RerunRequest::qualities(QStringLiteral("RO_Stiri"), lists),
-              QStringList{QStringLiteral("standard definition")});
+        QStringList { QStringLiteral("standard definition") });
     EXPECT_TRUE(RerunRequest::qualities(QStringLiteral("Docu"), lists).isEmpty());
     EXPECT_EQ(RerunRequest::bandwidthFor(QStringLiteral("low definition")), QStringLiteral("128"));
     EXPECT_EQ(RerunRequest::bandwidthFor(QStringLiteral("high definition")), QStringLiteral("1024"));

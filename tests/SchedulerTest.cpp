@@ -1,4 +1,5 @@
 #include "recording/Scheduler.h"
+
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -27,17 +28,16 @@ TEST(Scheduler, EntryLinesAndTheFile)
 {
     const SchedulerEntry e = entry(20, 0, "Kestrel News");
     EXPECT_EQ(e.toLine(), QStringLiteral("2026|12|24|20|0|90|Kestrel News|-1|0"));
-    const struct
-    {
+    const struct {
         const char *line;
         bool ok, deleteAfter, shutdown;
     } rows[] = {
-        {"2026|12|24|20|0|90|Kids|-1|0", true, true, false},
-        {"2026|12|24|20|0|90|Kids|False|True", true, false, true},
-        {"2026|12|24|20|0|abc|Kids|0|-1", true, false, true}, // checked when due
-        {"2026|12|24|20|0|90|Kids|-1", false, false, false},
-        {"2026|12|x|20|0|90|Kids|-1|0", false, false, false},
-        {"2026|12|24|20|0|90|Kids|maybe|0", false, false, false},
+        { "2026|12|24|20|0|90|Kids|-1|0", true, true, false },
+        { "2026|12|24|20|0|90|Kids|False|True", true, false, true },
+        { "2026|12|24|20|0|abc|Kids|0|-1", true, false, true }, // checked when due
+        { "2026|12|24|20|0|90|Kids|-1", false, false, false },
+        { "2026|12|x|20|0|90|Kids|-1|0", false, false, false },
+        { "2026|12|24|20|0|90|Kids|maybe|0", false, false, false },
     };
     for (const auto &r : rows) {
         const auto parsed = SchedulerEntry::parse(QString::fromLatin1(r.line));
@@ -54,7 +54,7 @@ TEST(Scheduler, EntryLinesAndTheFile)
     scheduler.add(e);
     scheduler.add(entry(21, 5, "Kids", false));
     EXPECT_EQ(dir.read(QStringLiteral("scheduler.dat")),
-              QByteArray("2026|12|24|20|0|90|Kestrel News|-1|0\r\n2026|12|24|21|5|90|Kids|0|0\r\n"));
+        QByteArray("2026|12|24|20|0|90|Kestrel News|-1|0\r\n2026|12|24|21|5|90|Kids|0|0\r\n"));
     // An edit reaches the file at once, so a restart keeps it.
     SchedulerEntry edited = e;
     edited.duration = QStringLiteral("45");

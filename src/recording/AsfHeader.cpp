@@ -10,20 +10,24 @@ using Guid = std::array<uint8_t, 16>;
 // GUIDs as ASF stores them: the first three fields little-endian.
 constexpr Guid guid(uint32_t a, uint16_t b, uint16_t c, std::array<uint8_t, 8> d)
 {
-    return {uint8_t(a), uint8_t(a >> 8), uint8_t(a >> 16), uint8_t(a >> 24), uint8_t(b), uint8_t(b >> 8),
-            uint8_t(c), uint8_t(c >> 8), d[0], d[1], d[2], d[3], d[4], d[5], d[6], d[7]};
+    return { uint8_t(a), uint8_t(a >> 8), uint8_t(a >> 16), uint8_t(a >> 24), uint8_t(b), uint8_t(b >> 8),
+        uint8_t(c), uint8_t(c >> 8), d[0], d[1], d[2], d[3], d[4], d[5], d[6], d[7] };
 }
 
-constexpr Guid kHeaderObject = guid(0x75B22630, 0x668E, 0x11CF, {0xA6, 0xD9, 0x00, 0xAA, 0x00, 0x62, 0xCE, 0x6C});
-constexpr Guid kDataObject = guid(0x75B22636, 0x668E, 0x11CF, {0xA6, 0xD9, 0x00, 0xAA, 0x00, 0x62, 0xCE, 0x6C});
-constexpr Guid kFileProperties =
-    guid(0x8CABDCA1, 0xA947, 0x11CF, {0x8E, 0xE4, 0x00, 0xC0, 0x0C, 0x20, 0x53, 0x65});
-constexpr Guid kStreamProperties =
-    guid(0xB7DC0791, 0xA9B7, 0x11CF, {0x8E, 0xE6, 0x00, 0xC0, 0x0C, 0x20, 0x53, 0x65});
-constexpr Guid kContentDescription =
-    guid(0x75B22633, 0x668E, 0x11CF, {0xA6, 0xD9, 0x00, 0xAA, 0x00, 0x62, 0xCE, 0x6C});
-constexpr Guid kExtendedContent = guid(0xD2D0A440, 0xE307, 0x11D2, {0x97, 0xF0, 0x00, 0xA0, 0xC9, 0x5E, 0xA8, 0x50});
-constexpr Guid kScriptCommand = guid(0x1EFB1A30, 0x0B62, 0x11D0, {0xA3, 0x9B, 0x00, 0xA0, 0xC9, 0x03, 0x48, 0xF6});
+constexpr Guid kHeaderObject
+    = guid(0x75B22630, 0x668E, 0x11CF, { 0xA6, 0xD9, 0x00, 0xAA, 0x00, 0x62, 0xCE, 0x6C });
+constexpr Guid kDataObject
+    = guid(0x75B22636, 0x668E, 0x11CF, { 0xA6, 0xD9, 0x00, 0xAA, 0x00, 0x62, 0xCE, 0x6C });
+constexpr Guid kFileProperties
+    = guid(0x8CABDCA1, 0xA947, 0x11CF, { 0x8E, 0xE4, 0x00, 0xC0, 0x0C, 0x20, 0x53, 0x65 });
+constexpr Guid kStreamProperties
+    = guid(0xB7DC0791, 0xA9B7, 0x11CF, { 0x8E, 0xE6, 0x00, 0xC0, 0x0C, 0x20, 0x53, 0x65 });
+constexpr Guid kContentDescription
+    = guid(0x75B22633, 0x668E, 0x11CF, { 0xA6, 0xD9, 0x00, 0xAA, 0x00, 0x62, 0xCE, 0x6C });
+constexpr Guid kExtendedContent
+    = guid(0xD2D0A440, 0xE307, 0x11D2, { 0x97, 0xF0, 0x00, 0xA0, 0xC9, 0x5E, 0xA8, 0x50 });
+constexpr Guid kScriptCommand
+    = guid(0x1EFB1A30, 0x0B62, 0x11D0, { 0xA3, 0x9B, 0x00, 0xA0, 0xC9, 0x03, 0x48, 0xF6 });
 
 constexpr size_t kDataObjectStart = 50;
 constexpr uint32_t kBroadcast = 0x01;
@@ -82,13 +86,12 @@ bool readSized(const uint8_t *&p, const uint8_t *end, int type, uint32_t &out)
 
 const QStringList &AsfHeader::copiedAttributes()
 {
-    static const QStringList names = {
-        QStringLiteral("Title"),          QStringLiteral("Author"),          QStringLiteral("Description"),
-        QStringLiteral("Rating"),         QStringLiteral("Copyright"),       QStringLiteral("WM/AlbumTitle"),
-        QStringLiteral("WM/Track"),       QStringLiteral("WM/PromotionURL"), QStringLiteral("WM/AlbumCoverURL"),
-        QStringLiteral("WM/Genre"),       QStringLiteral("WM/Year"),         QStringLiteral("WM/GenreID"),
-        QStringLiteral("WM/MCDI"),        QStringLiteral("BannerImageType"), QStringLiteral("BannerImageData"),
-        QStringLiteral("BannerImageURL"), QStringLiteral("CopyrightURL")};
+    static const QStringList names = { QStringLiteral("Title"), QStringLiteral("Author"),
+        QStringLiteral("Description"), QStringLiteral("Rating"), QStringLiteral("Copyright"),
+        QStringLiteral("WM/AlbumTitle"), QStringLiteral("WM/Track"), QStringLiteral("WM/PromotionURL"),
+        QStringLiteral("WM/AlbumCoverURL"), QStringLiteral("WM/Genre"), QStringLiteral("WM/Year"),
+        QStringLiteral("WM/GenreID"), QStringLiteral("WM/MCDI"), QStringLiteral("BannerImageType"),
+        QStringLiteral("BannerImageData"), QStringLiteral("BannerImageURL"), QStringLiteral("CopyrightURL") };
     return names;
 }
 
@@ -151,7 +154,7 @@ std::optional<AsfHeader> AsfHeader::parse(const std::vector<uint8_t> &bytes, QSt
 std::optional<QString> AsfHeader::attribute(const QString &name) const
 {
     const uint8_t *base = m_bytes.data();
-    static const char *const kDescription[] = {"Title", "Author", "Copyright", "Description", "Rating"};
+    static const char *const kDescription[] = { "Title", "Author", "Copyright", "Description", "Rating" };
     if (m_contentDescription) {
         const uint8_t *o = base + m_contentDescription;
         const size_t end = m_contentDescription + size_t(le64(o + 16));
@@ -189,8 +192,8 @@ std::optional<QString> AsfHeader::attribute(const QString &name) const
                     return QString::number(le64(base + value));
                 if (type == 5 && valueLength == 2)
                     return QString::number(le16(base + value));
-                return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(base + value),
-                                                      qsizetype(valueLength)).toHex());
+                return QString::fromLatin1(
+                    QByteArray(reinterpret_cast<const char *>(base + value), qsizetype(valueLength)).toHex());
             }
             at = value + valueLength;
         }
@@ -199,7 +202,7 @@ std::optional<QString> AsfHeader::attribute(const QString &name) const
 }
 
 std::vector<uint8_t> AsfHeader::withFileFields(uint32_t flags, uint64_t fileSize, uint64_t packets,
-                                               uint64_t playDuration, uint64_t sendDuration, uint64_t dataSize) const
+    uint64_t playDuration, uint64_t sendDuration, uint64_t dataSize) const
 {
     std::vector<uint8_t> out = m_bytes;
     uint8_t *fp = out.data() + m_fileProperties;
@@ -226,8 +229,8 @@ std::vector<uint8_t> AsfHeader::finished(uint64_t packets, uint32_t firstSendMs,
     // Durations in 100 ns units; the play duration includes the preroll.
     const uint64_t play = (spanMs + m_preroll) * 10000;
     const uint64_t send = spanMs * 10000;
-    return withFileFields((m_flags & ~kBroadcast) | kSeekable, m_dataObject + dataSize, packets, play, send,
-                          dataSize);
+    return withFileFields(
+        (m_flags & ~kBroadcast) | kSeekable, m_dataObject + dataSize, packets, play, send, dataSize);
 }
 
 std::optional<AsfHeader::PacketTimes> AsfHeader::packetTimes(const uint8_t *packet, size_t length)
@@ -245,8 +248,9 @@ std::optional<AsfHeader::PacketTimes> AsfHeader::packetTimes(const uint8_t *pack
     const uint8_t lengthFlags = *p++;
     ++p; // property flags
     uint32_t ignored = 0;
-    if (!readSized(p, end, (lengthFlags >> 5) & 3, ignored) || !readSized(p, end, (lengthFlags >> 1) & 3, ignored)
+    if (!readSized(p, end, (lengthFlags >> 5) & 3, ignored)
+        || !readSized(p, end, (lengthFlags >> 1) & 3, ignored)
         || !readSized(p, end, (lengthFlags >> 3) & 3, ignored) || end - p < 6)
         return std::nullopt;
-    return PacketTimes{le32(p), le16(p + 4)};
+    return PacketTimes { le32(p), le16(p + 4) };
 }

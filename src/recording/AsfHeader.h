@@ -13,8 +13,7 @@
 // properties) followed by the 50-byte start of the Data Object. A recording
 // copies these bytes and changes only the File Properties and Data Object
 // fields that describe the file's size and length.
-class AsfHeader
-{
+class AsfHeader {
 public:
     // Reads `bytes` (Header Object + Data Object start); nullopt and *error when it is not ASF.
     static std::optional<AsfHeader> parse(const std::vector<uint8_t> &bytes, QString *error = nullptr);
@@ -40,8 +39,7 @@ public:
     std::vector<uint8_t> finished(uint64_t packets, uint32_t firstSendMs, uint32_t endSendMs) const;
 
     // Send time and duration (ms) written in a data packet.
-    struct PacketTimes
-    {
+    struct PacketTimes {
         uint32_t sendMs = 0;
         uint16_t durationMs = 0;
     };
@@ -51,12 +49,12 @@ public:
     static const QStringList &copiedAttributes();
 
 private:
-    std::vector<uint8_t> withFileFields(uint32_t flags, uint64_t fileSize, uint64_t packets, uint64_t playDuration,
-                                        uint64_t sendDuration, uint64_t dataSize) const;
+    std::vector<uint8_t> withFileFields(uint32_t flags, uint64_t fileSize, uint64_t packets,
+        uint64_t playDuration, uint64_t sendDuration, uint64_t dataSize) const;
 
     std::vector<uint8_t> m_bytes;
     size_t m_fileProperties = 0; // offset of the File Properties Object
-    size_t m_dataObject = 0;     // offset of the Data Object
+    size_t m_dataObject = 0; // offset of the Data Object
     size_t m_contentDescription = 0;
     size_t m_extendedContent = 0;
     uint32_t m_packetSize = 0;

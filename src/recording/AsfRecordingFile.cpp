@@ -129,7 +129,8 @@ bool AsfRecordingFile::finish(int *code)
         const std::vector<uint8_t> head = m_header->finished(m_packets, m_firstSend, m_endSend);
         // A packet written in part (the disk filled up) is cut off.
         const off_t whole = off_t(head.size() + m_packets * m_header->packetSize());
-        if (::ftruncate(m_fd, whole) != 0 || ::pwrite(m_fd, head.data(), head.size(), 0) != ssize_t(head.size())) {
+        if (::ftruncate(m_fd, whole) != 0
+            || ::pwrite(m_fd, head.data(), head.size(), 0) != ssize_t(head.size())) {
             ok = false;
             error = errno;
         }
@@ -169,11 +170,10 @@ bool AsfRecordingFile::repair(const QString &path, QString *error)
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
     if (fd < 0)
         return fail(QString::fromLocal8Bit(strerror(errno)));
-    struct Closer
-    {
+    struct Closer {
         int fd;
         ~Closer() { ::close(fd); }
-    } closer{fd};
+    } closer { fd };
     uint8_t first[30];
     if (!readAt(fd, 0, first, sizeof first))
         return fail(QStringLiteral("too short"));

@@ -16,8 +16,7 @@
 // durations. Every packet goes to the kernel as it arrives and the file is
 // synced every few seconds. While a file is being written its path is listed
 // in a journal, so the next start can repair a file whose program was killed.
-class AsfRecordingFile
-{
+class AsfRecordingFile {
 public:
     // The write call, replaceable so a test can run out of disk space.
     using WriteFunction = std::function<ssize_t(int fd, const void *data, size_t length)>;

@@ -78,7 +78,8 @@ RecordingController::RecordingController(Parts parts)
     m_lastOutput = m.main.optionsPage()->recordingFolder();
     m.page.setFolder(m.main.optionsPage()->recordingFolder());
     // One folder shown in two places: the Recording page and the Options page.
-    if (auto *optionsFolder = m.main.optionsPage()->findChild<QLineEdit *>(QStringLiteral("recordingFolder"))) {
+    if (auto *optionsFolder
+        = m.main.optionsPage()->findChild<QLineEdit *>(QStringLiteral("recordingFolder"))) {
         connect(optionsFolder, &QLineEdit::textChanged, &m.page, &RecordingPage::setFolder);
         connect(&m.page, &RecordingPage::folderChanged, optionsFolder, &QLineEdit::setText);
     }
@@ -92,9 +93,9 @@ RecordingController::RecordingController(Parts parts)
     connect(&m.page, &RecordingPage::stopClicked, this, &RecordingController::Stop);
     connect(&m.page, &RecordingPage::picClicked, this, &RecordingController::takeSnapshot);
     connect(&m.page, &RecordingPage::folderClicked, this,
-            [this] { QDesktopServices::openUrl(QUrl::fromLocalFile(m.page.folder())); });
+        [this] { QDesktopServices::openUrl(QUrl::fromLocalFile(m.page.folder())); });
     connect(&m.page, &RecordingPage::openClicked, this,
-            [this] { QDesktopServices::openUrl(QUrl::fromLocalFile(m_lastOutput)); });
+        [this] { QDesktopServices::openUrl(QUrl::fromLocalFile(m_lastOutput)); });
     connect(&m.rerun, &RerunPage::viewClicked, this, &RecordingController::View);
     connect(&m.rerun, &RerunPage::recStartClicked, this, &RecordingController::RecStart);
     connect(&m.rerun, &RerunPage::recStopClicked, this, &RecordingController::RecStop);
@@ -162,13 +163,34 @@ void RecordingController::Start()
     if (caption.contains(QStringLiteral("XXX")) && m.parental.active() && !m.prompt.askForChannel())
         return;
 
-    m_writer = makeWriter();
-    if (!m_writer) {
-        m.page.setStatus(GetLang(QStringLiteral("an error occured...")));
-        return;
-    }
-    m_writer->Init();
+    attempt(&RecordingController::startLive, caption, false);
+}
 
+void RecordingController::attempt(
+    void (RecordingController::*start)(const QString &), const QString &caption, bool rerunPage)
+{
+    // From here on a failure ends the attempt with a status text and no mark.
+    const auto failed = [&](const QString &why) {
+        DiagnosticLog::write(QStringLiteral("record"), QStringLiteral("start failed: ") + why);
+        m_writer.reset();
+        const QString text = GetLang(QStringLiteral("an error occured..."));
+        rerunPage ? m.rerun.setStatus(text) : m.page.setStatus(text);
+    };
+    try {
+        m_writer = makeWriter();
+        if (!m_writer) {
+            failed(QStringLiteral("no writer"));
+            return;
+        }
+        m_writer->Init();
+        (this->*start)(caption);
+    } catch (const std::exception &e) {
+        failed(QString::fromLocal8Bit(e.what()));
+    }
+}
+
+void RecordingController::startLive(const QString &caption)
+{
     QString answer;
     if (caption == u"Go Live") {
         answer = goLiveAddress ? goLiveAddress() : QString();
@@ -178,10 +200,9 @@ void RecordingController::Start()
             return;
         }
     } else {
-        const Command request = ChannelRequest::build(
-            m.login.userField()->text(), m.login.passwordField()->text(), m.session.currentChannel, caption,
-            m.sessionController.GetBand(), m.main.optionsPage()->selectedProvider(),
-            ChannelRequest::dayToken(QDate::currentDate()));
+        const Command request = ChannelRequest::build(m.login.userField()->text(),
+            m.login.passwordField()->text(), m.session.currentChannel, caption, m.sessionController.GetBand(),
+            m.main.optionsPage()->selectedProvider(), ChannelRequest::dayToken(QDate::currentDate()));
         const CommandResult result = m.channel.send(m.app.serverBaseAddress, request);
         answer = result.ok ? result.answer : QStringLiteral("a");
     }
@@ -194,28 +215,28 @@ void RecordingController::Start()
     if (name.endsWith(u'*'))
         name.chop(1);
     m.session.currentChannel = name;
-    const QString file =
-        RecordingNames::liveFile(folder(), caption, RecordingNames::timeStamp(QDateTime::currentDateTime()));
+    const QString file = RecordingNames::liveFile(
+        folder(), caption, RecordingNames::timeStamp(QDateTime::currentDateTime()));
     recordFrom(address, file, GetLang(QStringLiteral("recording from")) + u' ' + caption, false);
 }
 
-void RecordingController::recordFrom(const QString &address, const QString &file, const QString &statusText,
-                                     bool rerunPage)
+void RecordingController::recordFrom(
+    const QString &address, const QString &file, const QString &statusText, bool rerunPage)
 {
     m_lastOutput = file;
     m_recordingFile = file;
     // The writer's callbacks come from its thread; the page and the guard live on this one.
     m_writer->onLog = [this](const QString &line) {
-        QMetaObject::invokeMethod(this, [this, line] { m.page.appendLog(line); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, line] { m.page.appendLog(line); }, Qt::QueuedConnection);
         DiagnosticLog::write(QStringLiteral("record-log"), line);
     };
     m_writer->onSample = [this] {
         if (!m_samplePending.exchange(true))
             QMetaObject::invokeMethod(this, &RecordingController::writerSample, Qt::QueuedConnection);
     };
-    m_writer->onDiskFull = [this] {
-        QMetaObject::invokeMethod(this, &RecordingController::diskFull, Qt::QueuedConnection);
-    };
+    m_writer->onDiskFull
+        = [this] { QMetaObject::invokeMethod(this, &RecordingController::diskFull, Qt::QueuedConnection); };
     DiagnosticLog::write(QStringLiteral("record-start"), file + QStringLiteral(" from ") + address);
     m_writer->Configure(address, file);
     m_writer->WritetoNet();
@@ -239,7 +260,7 @@ bool RecordingController::releaseWriter()
     const uint64_t samples = writer->samples();
     writer.reset(); // finalises the file
     DiagnosticLog::write(QStringLiteral("record-stop"),
-                         QStringLiteral("%1 after %2 samples").arg(m_recordingFile).arg(samples));
+        QStringLiteral("%1 after %2 samples").arg(m_recordingFile).arg(samples));
     return true;
 }
 
@@ -262,8 +283,9 @@ void RecordingController::showRefusal(const QString &answer, bool rerun, bool re
         // The account is in use elsewhere: this client signs out.
         m.switcher.stopPlayback();
         m.sessionController.Logout();
-        InfoBox(&m.login, QStringLiteral("You have been disconnected because someone else is using your account on "
-                                         "another computer..."));
+        InfoBox(&m.login,
+            QStringLiteral("You have been disconnected because someone else is using your account on "
+                           "another computer..."));
         return;
     }
     // The page stays nominally recording until Stop, so a second Start says so.
@@ -282,12 +304,13 @@ void RecordingController::tick()
 {
     if (m_writer && ++m_ticks % kSampleLogTicks == 0)
         DiagnosticLog::write(QStringLiteral("record-samples"),
-                             QStringLiteral("%1 samples in %2").arg(m_writer->samples()).arg(m_recordingFile));
+            QStringLiteral("%1 samples in %2").arg(m_writer->samples()).arg(m_recordingFile));
     switch (m_guard.tick()) {
     case RecordingGuard::Stop::None:
         return;
     case RecordingGuard::Stop::Limit:
-        DiagnosticLog::write(QStringLiteral("record"), QStringLiteral("the five-minute limit ended the recording"));
+        DiagnosticLog::write(
+            QStringLiteral("record"), QStringLiteral("the five-minute limit ended the recording"));
         Stop();
         RecStop();
         InfoBox(&m.main, QStringLiteral("subscription required..."));
@@ -297,8 +320,9 @@ void RecordingController::tick()
         releaseWriter();
         setBothStatus(QString(), QString());
         RecStop();
-        InfoBox(&m.main, QStringLiteral("Recording stopped because the end of file was reached or a network error "
-                                        "occured..."));
+        InfoBox(&m.main,
+            QStringLiteral("Recording stopped because the end of file was reached or a network error "
+                           "occured..."));
         return;
     }
 }
@@ -333,21 +357,23 @@ void RecordingController::takeSnapshot()
     PlayerView *player = m.player.player();
     // Rendering mode 0 is the player's own window; the snapshot needs the video renderer.
     if (!player || m.main.optionsPage()->renderingMode() == 0) {
-        m.page.setStatus(GetLang(QStringLiteral("Taking a snapshot works only with EVR or VMR (see Options - Video "
-                                                "tab)...")));
+        m.page.setStatus(
+            GetLang(QStringLiteral("Taking a snapshot works only with EVR or VMR (see Options - Video "
+                                   "tab)...")));
         return;
     }
-    const QString path =
-        RecordingNames::snapshotFile(folder(), caption, RecordingNames::timeStamp(QDateTime::currentDateTime()));
+    const QString path = RecordingNames::snapshotFile(
+        folder(), caption, RecordingNames::timeStamp(QDateTime::currentDateTime()));
     m_lastOutput = path;
     const bool saved = player->snapshot(path);
-    DiagnosticLog::write(QStringLiteral("snapshot"), (saved ? QStringLiteral("saved ") : QStringLiteral("failed "))
-                                                        + path);
+    DiagnosticLog::write(
+        QStringLiteral("snapshot"), (saved ? QStringLiteral("saved ") : QStringLiteral("failed ")) + path);
     // A running recording's "recording from" text stays visible.
     if (m.page.status().startsWith(GetLang(QStringLiteral("recording")).toLower()))
         return;
-    m.page.setStatus(saved ? GetLang(QStringLiteral("snapshot saved in")) + u' ' + path
-                           : GetLang(QStringLiteral("an error occured while trying to save snapshot to disk...")));
+    m.page.setStatus(saved
+            ? GetLang(QStringLiteral("snapshot saved in")) + u' ' + path
+            : GetLang(QStringLiteral("an error occured while trying to save snapshot to disk...")));
 }
 
 // --- Re-run -----------------------------------------------------------------
@@ -366,15 +392,15 @@ void RecordingController::rerunSlotChanged()
     const int slot = m.rerun.timeBox()->currentIndex();
     const QDateTime now = QDateTime::currentDateTime();
     m.rerun.setDayLabel(weekday < 0 ? QString()
-                                    : RerunRequest::dayLabel(now.date().dayOfWeek(), now.time().hour(), weekday,
-                                                             slot < 0 ? now.time().hour() : slot));
+                                    : RerunRequest::dayLabel(now.date().dayOfWeek(), now.time().hour(),
+                                        weekday, slot < 0 ? now.time().hour() : slot));
 }
 
 QString RecordingController::rerunCode() const
 {
     // The provider list's first entry is "@Random", which sorts first.
     const bool random = m.main.optionsPage()->providerIndex() == 0
-                        && m.main.optionsPage()->selectedProvider().startsWith(u'@');
+        && m.main.optionsPage()->selectedProvider().startsWith(u'@');
     return RerunRequest::commandCode(m.rerun.partBox()->currentIndex(), m.rerun.partBox()->count(), random);
 }
 
@@ -397,11 +423,11 @@ bool RecordingController::rerunChecks()
 
 QString RecordingController::sendRerun(const QString &code)
 {
-    const Command request = RerunRequest::build(
-        code, m.login.userField()->text(), m.login.passwordField()->text(), m.session.currentChannel,
-        m.rerun.picker()->currentText(), m.sessionController.GetBand(), m.rerun.weekdayBox()->currentIndex() + 1,
-        m.rerun.timeBox()->currentIndex(), m.main.optionsPage()->selectedProvider(),
-        ChannelRequest::dayToken(QDate::currentDate()));
+    const Command request
+        = RerunRequest::build(code, m.login.userField()->text(), m.login.passwordField()->text(),
+            m.session.currentChannel, m.rerun.picker()->currentText(), m.sessionController.GetBand(),
+            m.rerun.weekdayBox()->currentIndex() + 1, m.rerun.timeBox()->currentIndex(),
+            m.main.optionsPage()->selectedProvider(), ChannelRequest::dayToken(QDate::currentDate()));
     const CommandResult result = m.channel.send(m.app.serverBaseAddress, request);
     return result.ok ? result.answer : QStringLiteral("a");
 }
@@ -463,12 +489,11 @@ void RecordingController::RecStart()
     const QString caption = m.rerun.picker()->currentText();
     if (caption.contains(QStringLiteral("XXX")) && m.parental.active() && !m.prompt.askForChannel())
         return;
-    m_writer = makeWriter();
-    if (!m_writer) {
-        m.rerun.setStatus(GetLang(QStringLiteral("an error occured...")));
-        return;
-    }
-    m_writer->Init();
+    attempt(&RecordingController::startRerun, caption, true);
+}
+
+void RecordingController::startRerun(const QString &caption)
+{
     const QString code = rerunCode();
     const RerunRequest::Answer answer = RerunRequest::read(code, sendRerun(code));
     if (answer.notAvailable) {
@@ -484,10 +509,10 @@ void RecordingController::RecStart()
         return;
     }
     m.session.currentChannel = u'R' + caption;
-    const QString file =
-        RecordingNames::rerunFile(folder(), caption, RecordingNames::timeStamp(QDateTime::currentDateTime()));
+    const QString file = RecordingNames::rerunFile(
+        folder(), caption, RecordingNames::timeStamp(QDateTime::currentDateTime()));
     recordFrom(RerunRequest::recordingAddress(answer.rest), file,
-               GetLang(QStringLiteral("recording re-run from")) + u' ' + caption, true);
+        GetLang(QStringLiteral("recording re-run from")) + u' ' + caption, true);
 }
 
 void RecordingController::RecStop()
@@ -511,12 +536,18 @@ void RecordingController::refreshSchedulerList()
         list->setCurrentRow(row);
 }
 
-void RecordingController::addEntry()
+void RecordingController::fillDialogChannels()
 {
     QStringList channels;
     for (int i = 0; i < m.page.picker()->count(); ++i)
         channels.append(m.page.picker()->itemText(i));
-    m_dialog->setChannels(channels, m.page.picker()->currentIndex() >= 0 ? m.page.picker()->currentText() : QString());
+    m_dialog->setChannels(
+        channels, m.page.picker()->currentIndex() >= 0 ? m.page.picker()->currentText() : QString());
+}
+
+void RecordingController::addEntry()
+{
+    fillDialogChannels();
     m_dialog->setEditing(false);
     m_dialog->exec();
 }
@@ -526,7 +557,12 @@ void RecordingController::editEntry()
     const int row = m.page.schedulerList()->currentRow();
     if (row < 0 || row >= m_scheduler.entries().size())
         return;
-    m_dialog->load(m_scheduler.entries().at(row));
+    // An edit keeps the dialog's channel list, but one that was never filled
+    // (no Add since the start) would make every edit fail for want of a channel.
+    if (!m_dialog->hasChannels())
+        fillDialogChannels();
+    m_editing = m_scheduler.entries().at(row);
+    m_dialog->load(m_editing);
     m_dialog->setEditing(true);
     m_dialog->show(); // the main window stays usable while an entry is edited
     m_dialog->raise();
@@ -545,7 +581,8 @@ void RecordingController::entryAccepted(const SchedulerEntry &entry, bool editin
 {
     if (editing) {
         // An edit is saved at once: a restart must not bring back the old entry.
-        m_scheduler.replace(m.page.schedulerList()->currentRow(), entry);
+        // The entry that was opened is replaced, wherever the list has moved it since.
+        m_scheduler.replace(int(m_scheduler.entries().indexOf(m_editing)), entry);
     } else {
         m_scheduler.add(entry);
     }

@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QTimer>
+
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -28,12 +29,10 @@ class StreamWriter;
 // behaviour behind the Recording and Re-Run pages and the scheduler dialog.
 // One recording, live or re-run, exists at a time; it owns one stream writer,
 // and releasing the writer finalises the file.
-class RecordingController : public QObject
-{
+class RecordingController : public QObject {
     Q_OBJECT
 public:
-    struct Parts
-    {
+    struct Parts {
         AppState &app;
         SessionState &session;
         CommandChannel &channel;
@@ -72,11 +71,15 @@ public:
 
     // Hooks filled at wiring time.
     std::function<std::unique_ptr<StreamWriter>()> makeWriter; // default: the "ktvrec.so" module
-    std::function<QString()> goLiveAddress;                    // what "Watch" on the Go Live page remembered
+    std::function<QString()> goLiveAddress; // what "Watch" on the Go Live page remembered
     // A scheduled recording with "Shutdown after recording complete" has ended.
     std::function<void()> shutdownRequested;
 
 private:
+    // Makes the writer and runs `start`; a failure shows "an error occured..." on the page.
+    void attempt(void (RecordingController::*start)(const QString &), const QString &caption, bool rerunPage);
+    void startLive(const QString &caption);
+    void startRerun(const QString &caption);
     void recordFrom(const QString &address, const QString &file, const QString &statusText, bool rerunPage);
     bool releaseWriter();
     void showRefusal(const QString &answer, bool rerun, bool recordingAttempt);
@@ -95,6 +98,7 @@ private:
     QString sendRerun(const QString &code);
     // Scheduler.
     void refreshSchedulerList();
+    void fillDialogChannels();
     void addEntry();
     void editEntry();
     void removeEntry();
@@ -108,10 +112,11 @@ private:
     RecordingGuard m_guard;
     QTimer m_tick;
     int m_ticks = 0;
-    std::atomic<bool> m_samplePending{false};
+    std::atomic<bool> m_samplePending { false };
     Scheduler m_scheduler;
     QTimer m_schedulerTimer;
     QTimer m_durationTimer;
     bool m_shutdownMark = false;
+    SchedulerEntry m_editing; // the entry the dialog edits
     std::unique_ptr<SchedulerDialog> m_dialog;
 };

@@ -1,6 +1,8 @@
 #include "RecordingGuard.h"
 
-RecordingGuard::RecordingGuard(std::function<int64_t()> nowMs) : m_now(std::move(nowMs)) {}
+RecordingGuard::RecordingGuard(std::function<int64_t()> nowMs) : m_now(std::move(nowMs))
+{
+}
 
 void RecordingGuard::start(bool limited)
 {

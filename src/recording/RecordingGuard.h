@@ -7,8 +7,7 @@
 // no-data watchdog (armed by the first written sample, it fires on the 61st
 // tick without a sample) and the five-minute limit of accounts that may not
 // record freely. The clock is passed in so tests can move time by hand.
-class RecordingGuard
-{
+class RecordingGuard {
 public:
     enum class Stop { None, NoData, Limit };
 

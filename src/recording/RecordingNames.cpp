@@ -12,12 +12,18 @@ QString folder(const QString &recordingFolder)
     return f;
 }
 
-QString timeStamp(const QDateTime &now, const QString &dateFormat, const QString &timeFormat)
+static QString stampIn(
+    const QLocale &locale, const QDateTime &now, const QString &dateFormat, const QString &timeFormat)
 {
-    QString stamp = QLocale::c().toString(now, dateFormat + u' ' + timeFormat);
-    for (QChar c : {u':', u'\\', u'/', u' ', u'.'})
+    QString stamp = locale.toString(now, dateFormat + u' ' + timeFormat);
+    for (QChar c : { u':', u'\\', u'/', u' ', u'.' })
         stamp.remove(c);
     return stamp;
+}
+
+QString timeStamp(const QDateTime &now, const QString &dateFormat, const QString &timeFormat)
+{
+    return stampIn(QLocale::c(), now, dateFormat, timeFormat);
 }
 
 QString timeStamp(const QDateTime &now, const QLocale &locale)
@@ -25,10 +31,7 @@ QString timeStamp(const QDateTime &now, const QLocale &locale)
     // The long time format may end in a time zone ("t"); the stamp never had one.
     QString time = locale.timeFormat(QLocale::LongFormat);
     time.remove(QRegularExpression(QStringLiteral("\\s*t+\\s*$")));
-    QString stamp = locale.toString(now, locale.dateFormat(QLocale::ShortFormat) + u' ' + time);
-    for (QChar c : {u':', u'\\', u'/', u' ', u'.'})
-        stamp.remove(c);
-    return stamp;
+    return stampIn(locale, now, locale.dateFormat(QLocale::ShortFormat), time);
 }
 
 QString safeCaption(const QString &caption)
@@ -38,8 +41,8 @@ QString safeCaption(const QString &caption)
     return name;
 }
 
-static QString join(const QString &recordingFolder, const QString &caption, const QString &stamp,
-                    const QString &ending)
+static QString join(
+    const QString &recordingFolder, const QString &caption, const QString &stamp, const QString &ending)
 {
     return folder(recordingFolder) + u'/' + safeCaption(caption) + u'-' + stamp + ending;
 }

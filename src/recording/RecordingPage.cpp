@@ -64,7 +64,7 @@ RecordingPage::RecordingPage(QWidget *parent) : QWidget(parent)
     folderRow->addWidget(m_choose);
     left->addLayout(folderRow, 1, 1, 1, 2);
     auto *buttons = new QHBoxLayout;
-    for (QPushButton *b : {m_start, m_stop, m_open, m_openFolder})
+    for (QPushButton *b : { m_start, m_stop, m_open, m_openFolder })
         buttons->addWidget(b);
     buttons->addStretch();
     left->addLayout(buttons, 2, 0, 1, 3);
@@ -134,7 +134,8 @@ void RecordingPage::chooseFolder()
     // The picker lets the user make a new folder; a chosen folder becomes the
     // field's text and reaches the settings with the next Save Settings.
     const QString start = QDir(folder()).exists() ? folder() : QDir::homePath();
-    const QString chosen = QFileDialog::getExistingDirectory(this, GetLang(QStringLiteral("Choose File Path")), start);
+    const QString chosen
+        = QFileDialog::getExistingDirectory(this, GetLang(QStringLiteral("Choose File Path")), start);
     if (chosen.isEmpty())
         return;
     m_folder->setText(chosen);

@@ -13,8 +13,7 @@ class QPushButton;
 // Stop, "PIC", "Open" and "Folder", the scheduler list with its buttons, a
 // status line and the hidden writer log. It only shows and forwards; the
 // recording itself is RecordingController's.
-class RecordingPage : public QWidget
-{
+class RecordingPage : public QWidget {
     Q_OBJECT
 public:
     explicit RecordingPage(QWidget *parent = nullptr);

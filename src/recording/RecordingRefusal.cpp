@@ -5,7 +5,7 @@ namespace RecordingRefusal {
 QString stripQuality(const QString &answer, QString *label)
 {
     QString text = answer;
-    for (const char *prefix : {"SD", "LD"}) {
+    for (const char *prefix : { "SD", "LD" }) {
         if (text.startsWith(QLatin1String(prefix))) {
             text.remove(0, 2);
             if (label)

@@ -12,10 +12,9 @@ QString stripQuality(const QString &answer, QString *label = nullptr);
 // A stripped answer that starts with "h" or "m" is a stream address.
 bool isAddress(const QString &stripped);
 
-struct Refusal
-{
+struct Refusal {
     bool accessDenied = false; // no message: the session is logged out
-    QString shownText;         // English, translated by the caller
+    QString shownText; // English, translated by the caller
 };
 // `rerun` adds the Re-Run page's extra row ("ecording not available...").
 Refusal map(const QString &answer, bool rerun);

@@ -78,8 +78,9 @@ RerunPage::RerunPage(QWidget *parent) : QWidget(parent)
     buttons->addWidget(m_view);
     grid->addLayout(buttons, 3, 2);
     grid->setColumnStretch(3, 1);
+    grid->setVerticalSpacing(1);
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(4, 4, 4, 2);
+    layout->setContentsMargins(4, 2, 4, 2);
     layout->setSpacing(2);
     layout->addLayout(grid);
     layout->addStretch();

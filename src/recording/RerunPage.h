@@ -10,8 +10,7 @@ class QPushButton;
 // label above the part box, "View", "Rec Start" and "Rec Stop" and a status
 // line. RecordingController fills the quality and part boxes and acts on the
 // buttons.
-class RerunPage : public QWidget
-{
+class RerunPage : public QWidget {
     Q_OBJECT
 public:
     explicit RerunPage(QWidget *parent = nullptr);

@@ -10,12 +10,16 @@ QStringList rerunHourTexts(bool twentyFourHour)
     QStringList texts;
     for (int hour = 0; hour < 24; ++hour) {
         if (twentyFourHour) {
-            texts.append(QStringLiteral("%1:00 - %2:00").arg(hour, 2, 10, QChar(u'0')).arg(hour + 1, 2, 10, QChar(u'0')));
+            texts.append(QStringLiteral("%1:00 - %2:00")
+                             .arg(hour, 2, 10, QChar(u'0'))
+                             .arg(hour + 1, 2, 10, QChar(u'0')));
             continue;
         }
         auto twelve = [](int h) {
             const int shown = h % 12 == 0 ? 12 : h % 12;
-            return QStringLiteral("%1:00 %2").arg(shown).arg(h % 24 < 12 ? QStringLiteral("AM") : QStringLiteral("PM"));
+            return QStringLiteral("%1:00 %2")
+                .arg(shown)
+                .arg(h % 24 < 12 ? QStringLiteral("AM") : QStringLiteral("PM"));
         };
         texts.append(twelve(hour) + QStringLiteral(" - ") + twelve(hour + 1));
     }
@@ -68,9 +72,9 @@ QString commandCode(int selectedPart, int partCount, bool randomProvider)
     return QStringLiteral("rru") + QString::number(selectedPart + 1);
 }
 
-Command build(const QString &code, const QString &user, const QString &password, const QString &currentChannel,
-              const QString &caption, const QString &bandwidth, int weekday, int slot, const QString &region,
-              const QString &token)
+Command build(const QString &code, const QString &user, const QString &password,
+    const QString &currentChannel, const QString &caption, const QString &bandwidth, int weekday, int slot,
+    const QString &region, const QString &token)
 {
     return Command(code, u'^')
         .arg(user)

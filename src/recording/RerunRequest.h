@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+
 #include <optional>
 
 // The Re-Run page's logic: the hour slot texts, the day label, the quality
@@ -15,10 +16,9 @@ namespace RerunRequest {
 // "00:00 - 01:00" ... "23:00 - 24:00" on the 24-hour clock. Position = hour.
 QStringList rerunHourTexts(bool twentyFourHour);
 
-inline const QStringList kWeekdays = {QStringLiteral("Monday"),   QStringLiteral("Tuesday"),
-                                      QStringLiteral("Wednesday"), QStringLiteral("Thursday"),
-                                      QStringLiteral("Friday"),   QStringLiteral("Saturday"),
-                                      QStringLiteral("Sunday")};
+inline const QStringList kWeekdays = { QStringLiteral("Monday"), QStringLiteral("Tuesday"),
+    QStringLiteral("Wednesday"), QStringLiteral("Thursday"), QStringLiteral("Friday"),
+    QStringLiteral("Saturday"), QStringLiteral("Sunday") };
 
 // "Today", "Yesterday", "7 days ago" or empty, for today's weekday (Monday 1 ... Sunday 7),
 // the current hour and the selected weekday position (0..6) and slot (0..23).
@@ -36,16 +36,15 @@ QString commandCode(int selectedPart, int partCount, bool randomProvider);
 
 // code user "|" password "^" current "^" caption "^" bandwidth "^" weekday "^" slot "^" region "^" token,
 // spaces turned into "~".
-Command build(const QString &code, const QString &user, const QString &password, const QString &currentChannel,
-              const QString &caption, const QString &bandwidth, int weekday, int slot, const QString &region,
-              const QString &token);
+Command build(const QString &code, const QString &user, const QString &password,
+    const QString &currentChannel, const QString &caption, const QString &bandwidth, int weekday, int slot,
+    const QString &region, const QString &token);
 
-struct Answer
-{
-    bool notAvailable = false;      // "/rrup" answered "n..."
-    std::optional<int> parts;       // "/rrup": the number of parts (the digit plus one)
-    QString rest;                   // the answer after the digit, "SD"/"LD" removed
-    QString label;                  // "SD" or "LD" when one was removed
+struct Answer {
+    bool notAvailable = false; // "/rrup" answered "n..."
+    std::optional<int> parts; // "/rrup": the number of parts (the digit plus one)
+    QString rest; // the answer after the digit, "SD"/"LD" removed
+    QString label; // "SD" or "LD" when one was removed
     bool isAddress = false;
 };
 Answer read(const QString &code, const QString &answer);

@@ -11,7 +11,9 @@ QDateTime minuteOf(const QDateTime &t)
 }
 } // namespace
 
-Scheduler::Scheduler(QString filePath) : m_path(std::move(filePath)) {}
+Scheduler::Scheduler(QString filePath) : m_path(std::move(filePath))
+{
+}
 
 void Scheduler::load()
 {

@@ -14,8 +14,7 @@
 // current minute alone: a check that runs late (a busy program, a suspended
 // computer) still finds an entry whose minute fell between two checks, and
 // an entry is never found twice.
-class Scheduler
-{
+class Scheduler {
 public:
     explicit Scheduler(QString filePath);
 
@@ -25,9 +24,9 @@ public:
     bool save() const;
 
     const QVector<SchedulerEntry> &entries() const { return m_entries; }
-    void add(const SchedulerEntry &entry);            // appends and saves
+    void add(const SchedulerEntry &entry); // appends and saves
     void replace(int index, const SchedulerEntry &e); // an edit, saved at once
-    void remove(int index);                           // removes and saves
+    void remove(int index); // removes and saves
     // Removes the first entry equal to `entry` and saves.
     void removeEntry(const SchedulerEntry &entry);
 

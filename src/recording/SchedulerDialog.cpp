@@ -73,6 +73,11 @@ void SchedulerDialog::setChannels(const QStringList &captions, const QString &cu
     m_channel->setCurrentIndex(current.isEmpty() ? -1 : m_channel->findText(current, Qt::MatchExactly));
 }
 
+bool SchedulerDialog::hasChannels() const
+{
+    return m_channel->count() > 0;
+}
+
 void SchedulerDialog::load(const SchedulerEntry &e)
 {
     m_date->setDate(QDate(e.year, e.month, e.day));

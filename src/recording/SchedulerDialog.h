@@ -16,14 +16,14 @@ class QTimeEdit;
 // The "Scheduler" dialog: date, hour, duration, channel and the two options
 // of one entry. Created once; it keeps what the previous use left. "OK"
 // checks the channel and the duration and emits entryAccepted.
-class SchedulerDialog : public QDialog
-{
+class SchedulerDialog : public QDialog {
     Q_OBJECT
 public:
     explicit SchedulerDialog(QWidget *parent = nullptr);
 
     // Refills the channel list and selects `current` (nothing when absent).
     void setChannels(const QStringList &captions, const QString &current);
+    bool hasChannels() const;
     // Loads an entry for an edit; the channel list is left as it is.
     void load(const SchedulerEntry &entry);
     SchedulerEntry entry() const;

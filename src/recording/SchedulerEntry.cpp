@@ -24,9 +24,8 @@ std::optional<bool> readFlag(const QString &text)
 
 QString SchedulerEntry::toLine() const
 {
-    return QStringList{QString::number(year), QString::number(month),  QString::number(day),
-                       QString::number(hour), QString::number(minute), duration,
-                       channel,               flag(deleteAfter),       flag(shutdown)}
+    return QStringList { QString::number(year), QString::number(month), QString::number(day),
+        QString::number(hour), QString::number(minute), duration, channel, flag(deleteAfter), flag(shutdown) }
         .join(u'|');
 }
 
@@ -36,7 +35,7 @@ std::optional<SchedulerEntry> SchedulerEntry::parse(const QString &line)
     if (f.size() != 9)
         return std::nullopt;
     SchedulerEntry e;
-    int *numbers[] = {&e.year, &e.month, &e.day, &e.hour, &e.minute};
+    int *numbers[] = { &e.year, &e.month, &e.day, &e.hour, &e.minute };
     for (int i = 0; i < 5; ++i) {
         bool ok = false;
         *numbers[i] = f[i].trimmed().toInt(&ok);

@@ -2,14 +2,14 @@
 
 #include <QDateTime>
 #include <QString>
+
 #include <optional>
 
 // One entry of the recording scheduler, one line of "scheduler.dat": year,
 // month, day, hour, minute, duration in minutes (as typed), channel caption,
 // delete after execution and shut down after recording ("-1" yes, "0" no),
 // joined by "|".
-struct SchedulerEntry
-{
+struct SchedulerEntry {
     int year = 0;
     int month = 0;
     int day = 0;

@@ -10,8 +10,7 @@
 // The operations run in this order: Init, Configure, WritetoNet; destroying
 // the writer closes everything and finalises the file. Result codes are 0 for
 // success; a failure also appears as one line through onLog.
-class StreamWriter
-{
+class StreamWriter {
 public:
     virtual ~StreamWriter() = default;
 
@@ -28,6 +27,6 @@ public:
 
     // Called on the writer's thread: keep them short and hand over to the GUI thread.
     std::function<void(const QString &line)> onLog; // one line of the writer log
-    std::function<void()> onSample;                 // a packet was written
-    std::function<void()> onDiskFull;               // writing stopped: the disk is full
+    std::function<void()> onSample; // a packet was written
+    std::function<void()> onDiskFull; // writing stopped: the disk is full
 };

@@ -32,7 +32,8 @@ const char *const kUserAgent = "KTVWD";
 
 } // namespace
 
-TWMFNetWrite::TWMFNetWrite(QString journalPath, int timeoutMs) : m_journal(std::move(journalPath)), m_timeoutMs(timeoutMs)
+TWMFNetWrite::TWMFNetWrite(QString journalPath, int timeoutMs)
+    : m_journal(std::move(journalPath)), m_timeoutMs(timeoutMs)
 {
 }
 
@@ -95,7 +96,7 @@ int32_t TWMFNetWrite::Configure(const QString &address, const QString &outputFil
     av_dict_set_int(&options, "rw_timeout", int64_t(m_timeoutMs) * 1000, 0);
     av_dict_set_int(&options, "timeout", int64_t(m_timeoutMs) * 1000, 0);
     av_dict_set(&options, "user_agent", kUserAgent, 0);
-    const AVIOInterruptCB interrupt{&TWMFNetWrite::interrupted, this};
+    const AVIOInterruptCB interrupt { &TWMFNetWrite::interrupted, this };
     const QByteArray url = QFile::encodeName(transportAddress(address));
     m_network = address.contains(QLatin1String("://")) && !address.startsWith(QLatin1String("file:"));
     const int opened = avio_open2(&m_reader, url.constData(), AVIO_FLAG_READ, &interrupt, &options);
@@ -168,19 +169,15 @@ void TWMFNetWrite::pump()
     std::vector<uint8_t> packet(size);
     while (!m_stop.load()) {
         if (limit && m_samples.load() >= limit) {
-            m_eof = true;
-            log(QStringLiteral("EndOfStream detected in reader"));
+            endOfSource(QStringLiteral("EndOfStream detected in reader"));
             return;
         }
         int code = 0;
         if (!readFully(packet.data(), int(size), &code)) {
             if (m_stop.load())
                 return;
-            m_eof = true;
-            if (code == AVERROR_EOF)
-                log(QStringLiteral("EndOfStream detected in reader"));
-            else
-                log(QStringLiteral("Reader stopped (hr=$%1)").arg(hex(code)));
+            endOfSource(code == AVERROR_EOF ? QStringLiteral("EndOfStream detected in reader")
+                                            : QStringLiteral("Reader stopped (hr=$%1)").arg(hex(code)));
             return;
         }
         switch (m_file->append(packet.data(), size)) {
@@ -193,13 +190,26 @@ void TWMFNetWrite::pump()
                 onDiskFull();
             return;
         case AsfRecordingFile::Result::Failed:
-            log(QStringLiteral("Could not write to the file (hr=$%1)").arg(hex(fromErrno(m_file->lastError()))));
+            log(QStringLiteral("Could not write to the file (hr=$%1)")
+                    .arg(hex(fromErrno(m_file->lastError()))));
             return;
         }
         m_samples.fetch_add(1);
         if (onSample)
             onSample();
     }
+}
+
+void TWMFNetWrite::endOfSource(const QString &line)
+{
+    m_eof = true;
+    log(line);
+    // Nothing more can come: the file gets its final header now rather than
+    // when the recording is stopped, so it is complete while the page still
+    // shows the recording.
+    int code = 0;
+    if (!m_file->finish(&code))
+        log(QStringLiteral("Could not EndWriting on IWMWriter (hr=$%1)").arg(hex(fromErrno(code))));
 }
 
 int32_t TWMFNetWrite::CloseAll()

@@ -16,8 +16,7 @@ struct AVIOContext;
 // file unchanged, so every stream, attribute and script command of the source
 // reaches the file byte for byte. Reading is not paced: packets are written
 // as fast as the source sends them.
-class TWMFNetWrite final : public StreamWriter
-{
+class TWMFNetWrite final : public StreamWriter {
 public:
     // `journalPath` lists files being written (see AsfRecordingFile); `timeoutMs`
     // bounds every network read.
@@ -35,6 +34,7 @@ public:
 
 private:
     void pump();
+    void endOfSource(const QString &line);
     bool readFully(uint8_t *out, int length, int *code);
     void log(const QString &line);
     static int interrupted(void *self);
@@ -49,7 +49,7 @@ private:
     bool m_network = false;
     std::optional<AsfHeader> m_header;
     std::thread m_thread;
-    std::atomic<bool> m_stop{false};
-    std::atomic<bool> m_eof{false};
-    std::atomic<uint64_t> m_samples{0};
+    std::atomic<bool> m_stop { false };
+    std::atomic<bool> m_eof { false };
+    std::atomic<uint64_t> m_samples { 0 };
 };

@@ -12,16 +12,7 @@ source "$(dirname "$0")/session.sh"
 start_demo_network
 # Mode 2: the window's own controls (mode 0 shows the player's).
 sign_in_demo sound=0 renderingmode=2
-sleep 2.5 # past the start guard
-
-main=$(xdotool search --onlyvisible --name 'Kestrel TV by Kestrel Rezudaz ltd' | head -n1)
-[ -n "$main" ] || fail "no main window"
-eval "$(xdotool getwindowgeometry --shell "$main")"
-# The first row, then three rows down to "Kestrel News", then Enter.
-xdotool mousemove $((X + WIDTH - 80)) $((Y + 25)) click 1
-sleep 0.5
-xdotool key Down Down Down Return
-for _ in $(seq 150); do grep -q ' first-frame ' "$work/client.log" && break; sleep 0.1; done
+play_kestrel_news
 grep -q ' command .*/demo|\*\*\*^none^Kestrel~News^512^' "$work/client.log" || fail "no channel request"
 grep -q ' play mms://127.0.0.1:.*/live/' "$work/client.log" || fail "no play"
 grep -q ' first-frame ' "$work/client.log" || fail "no first frame"

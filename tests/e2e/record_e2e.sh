@@ -3,71 +3,66 @@
 # start "Kestrel News", press Start on the Recording page, Stop after a few
 # seconds, and check the file with ffprobe: both streams, the channel's
 # "Title" copied from the stream, and a duration within 2 s of the time
-# recorded. A second recording is cut by closing the program (SIGTERM) and
-# must be finished all the same.
+# recorded. A second recording is cut by SIGKILL: it must play as it is and be
+# repaired at the next start. A third is cut by closing the program (SIGTERM)
+# and must be finished all the same.
 # Usage: record_e2e.sh BIN_DIR SCREENSHOT
 set -euo pipefail
 bin=$1
 shot=$2
 source "$(dirname "$0")/session.sh"
+source "$(dirname "$0")/recording.sh"
 
 start_demo_network
 sign_in_demo sound=0 renderingmode=1
-sleep 2.5 # past the start guard
-
-main=$(xdotool search --onlyvisible --name 'Kestrel TV by Kestrel Rezudaz ltd' | head -n1)
-[ -n "$main" ] || fail "no main window"
-eval "$(xdotool getwindowgeometry --shell "$main")"
-xdotool mousemove $((X + WIDTH - 80)) $((Y + 25)) click 1
-sleep 0.5
-xdotool key Down Down Down Return
-for _ in $(seq 150); do grep -q ' first-frame ' "$work/client.log" && break; sleep 0.1; done
+play_kestrel_news
 grep -q ' first-frame ' "$work/client.log" || fail "the channel did not play"
 
-# The Recording tab, then Start (the page's layout is fixed).
-xdotool mousemove $((X + 248)) $((Y + 512)) click 1
-sleep 0.5
-xdotool mousemove $((X + 45)) $((Y + 598)) click 1
+recording_tab
+press_start
 for _ in $(seq 100); do grep -q ' record-start ' "$work/client.log" && break; sleep 0.1; done
 grep -q ' record-start .*Kestrel News-.*\.asf from mms://127.0.0.1:.*/live/kestrel-news' "$work/client.log" \
     || fail "Start did not record"
 sleep 8
 import -window root "$shot"
-xdotool mousemove $((X + 127)) $((Y + 598)) click 1
+press_stop
 for _ in $(seq 100); do grep -q ' record-stop ' "$work/client.log" && break; sleep 0.1; done
 grep -q ' record-stop ' "$work/client.log" || fail "Stop did not stop"
 
-# Seconds between two log lines' time stamps.
-elapsed() {
-    python3 -c 'import sys, datetime
-t = [datetime.datetime.fromisoformat(l.split()[0]) for l in sys.stdin]
-print((t[1] - t[0]).total_seconds())'
-}
-check_file() { # FILE SECONDS
-    local probe
-    probe=$(ffprobe -v error -show_entries stream=codec_name:format=duration:format_tags=title -of default=nw=1 "$1")
-    echo "$probe" | grep -q '^codec_name=wmv2$' || fail "no video stream in $1: $probe"
-    echo "$probe" | grep -q '^codec_name=wmav2$' || fail "no audio stream in $1: $probe"
-    echo "$probe" | grep -q '^TAG:title=Kestrel News$' || fail "the title was not copied: $probe"
-    local duration
-    duration=$(echo "$probe" | sed -n 's/^duration=//p')
-    python3 -c "import sys; sys.exit(0 if abs(float('$duration') - $2) <= 2 else 1)" \
-        || fail "$1 lasts $duration s, recorded $2 s"
-    ffmpeg -v error -xerror -i "$1" -f null - || fail "$1 does not decode"
-}
 recordings="$data/recordings"
 first=$(ls "$recordings"/*.asf)
 check_file "$first" "$(grep -E ' record-(start|stop) ' "$work/client.log" | head -n2 | elapsed)"
 
-# A recording running when the program is closed is finished too.
-xdotool mousemove $((X + 45)) $((Y + 598)) click 1
+# A recording cut by SIGKILL plays up to its last packet, and the next start
+# repairs its header so that players show its length.
+press_start
 for _ in $(seq 100); do [ "$(grep -c ' record-start ' "$work/client.log")" -ge 2 ] && break; sleep 0.1; done
 [ "$(grep -c ' record-start ' "$work/client.log")" -ge 2 ] || fail "the second Start did not record"
+sleep 6
+kill -KILL "$client"
+killed_at=$(date +%Y-%m-%dT%H:%M:%S.%3N)
+wait "$client" 2>/dev/null || true
+second=$(ls "$recordings"/*.asf | grep -v -F "$first")
+ffmpeg -v error -xerror -i "$second" -f null - || fail "the killed recording does not decode"
+grep -q -F "$second" "$data/recordings.pending" || fail "the killed recording is not listed as unfinished"
+"$bin/kestreltv" --server "velmar=http://127.0.0.1:$port" --log "$work/client.log" &
+client=$!
+pids+=("$client")
+for _ in $(seq 300); do [ "$(grep -c ' command .*/gspd' "$work/client.log")" -ge 2 ] && break; sleep 0.1; done
+grep -q " record repaired $second" "$work/client.log" || fail "the killed recording was not repaired"
+check_file "$second" "$( (grep ' record-start ' "$work/client.log" | tail -n1; echo "$killed_at x") | elapsed)"
+
+# A recording running when the program is closed is finished too.
+play_kestrel_news
+recording_tab
+press_start
+for _ in $(seq 100); do [ "$(grep -c ' record-start ' "$work/client.log")" -ge 3 ] && break; sleep 0.1; done
+[ "$(grep -c ' record-start ' "$work/client.log")" -ge 3 ] || fail "the third Start did not record"
 sleep 5
 kill -TERM "$client"
 rc=0; for _ in $(seq 100); do kill -0 "$client" 2>/dev/null || break; sleep 0.1; done; wait "$client" || rc=$?
 [ "$rc" -eq 0 ] || fail "exit code $rc"
-second=$(ls "$recordings"/*.asf | grep -v -F "$first")
-check_file "$second" "$(grep -E ' record-(start|stop) ' "$work/client.log" | tail -n2 | elapsed)"
+third=$(ls "$recordings"/*.asf | grep -v -F -e "$first" -e "$second")
+check_file "$third" "$(grep -E ' record-(start|stop) ' "$work/client.log" | tail -n2 | elapsed)"
 [ ! -e "$data/recordings.pending" ] || fail "a finished recording is still listed as unfinished"
 echo "PASS"

@@ -61,3 +61,18 @@ sign_in_demo() {
     for _ in $(seq 300); do grep -q ' command .*/gspd' "$work/client.log" 2>/dev/null && break; sleep 0.1; done
     grep -q ' command .*/gspd' "$work/client.log" || fail "the client did not sign in"
 }
+
+# Starts "Kestrel News" from the channel list with the keyboard (the first
+# row, three rows down, Enter) after the start guard and waits for its first
+# frame; sets X Y WIDTH HEIGHT to the main window's geometry.
+play_kestrel_news() {
+    sleep 2.5 # past the start guard
+    local main
+    main=$(xdotool search --onlyvisible --name 'Kestrel TV by Kestrel Rezudaz ltd' | head -n1)
+    [ -n "$main" ] || fail "no main window"
+    eval "$(xdotool getwindowgeometry --shell "$main")"
+    xdotool mousemove $((X + WIDTH - 80)) $((Y + 25)) click 1
+    sleep 0.5
+    xdotool key Down Down Down Return
+    for _ in $(seq 150); do grep -q ' first-frame ' "$work/client.log" && break; sleep 0.1; done
+}

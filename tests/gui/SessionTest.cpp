@@ -21,14 +21,22 @@
 #include "app/StatusWindow.h"
 #include "protocol/CommandChannel.h"
 #include "protocol/HttpTransport.h"
+#include "recording/RecordingController.h"
+#include "recording/RecordingPage.h"
+#include "recording/RerunPage.h"
+#include "recording/SchedulerDialog.h"
+#include "recording/StreamWriter.h"
+#include "tv/ChannelRequest.h"
 #include "support/TempDir.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -410,4 +418,267 @@ TEST_F(PlayContentTest, DesktopPlaybackMovesTheVideoOutOfTheWindowAndBack)
     EXPECT_FALSE(main.desktopPlaybackAction()->isChecked());
     EXPECT_EQ(fake->view.window(), &main);
     EXPECT_TRUE(main.isVisible());
+}
+
+namespace {
+
+// Stands in for the libavformat writer: remembers what the page asked of it
+// and when it was released.
+struct WriterCalls {
+    QStringList calls;
+    int alive = 0;
+};
+
+class FakeWriter : public StreamWriter {
+public:
+    explicit FakeWriter(WriterCalls &calls) : m_calls(calls) { ++m_calls.alive; }
+    ~FakeWriter() override
+    {
+        --m_calls.alive;
+        m_calls.calls.append(QStringLiteral("released"));
+    }
+    int32_t Init() override
+    {
+        m_calls.calls.append(QStringLiteral("Init"));
+        return 0;
+    }
+    int32_t Configure(const QString &address, const QString &file) override
+    {
+        m_calls.calls.append(QStringLiteral("Configure ") + address + u' ' + file);
+        return 0;
+    }
+    int32_t WritetoNet() override
+    {
+        m_calls.calls.append(QStringLiteral("WritetoNet"));
+        return 0;
+    }
+    int32_t CloseAll() override { return 0; }
+    uint64_t samples() const override { return 0; }
+
+private:
+    WriterCalls &m_calls;
+};
+
+class RecordingTest : public SessionTest {
+protected:
+    void SetUp() override
+    {
+        SessionTest::SetUp();
+        controller.StartStuff();
+        // Made after the data folder is known: the scheduler file and the journal live there.
+        recordingController = std::make_unique<RecordingController>(RecordingController::Parts{
+            state, session, channel, login, main, parental, prompt, controller, switcher, player, *main.recordingPage(),
+            *main.rerunPage()});
+        recordingController->makeWriter = [this] { return std::make_unique<FakeWriter>(writer); };
+        folder = documents.path() + QStringLiteral("rec/");
+        QDir().mkpath(folder);
+        main.recordingPage()->setFolder(folder);
+        server.paths.clear();
+        messages.clear();
+    }
+    void selectToRecord(const QString &caption)
+    {
+        main.recordingPicker()->setCurrentIndex(main.recordingPicker()->findText(caption));
+    }
+
+    ParentalSettingsWindow parentalSettings { parental };
+    ParentalPrompt prompt { parental, parentalSettings };
+    PlayerController player{{state, session, channel, login, main}};
+    ChannelSwitcher switcher { { state, session, channel, login, main, parental, prompt, controller, player } };
+    WriterCalls writer; // outlives the controller, whose writer reports to it
+    std::unique_ptr<RecordingController> recordingController;
+    RecordingController &recording() { return *recordingController; }
+    QString folder;
+};
+
+} // namespace
+
+TEST_F(RecordingTest, StartRecordsTheStreamAddressIntoTheFolderAndStopReleasesTheWriter)
+{
+    server.answers[QStringLiteral("demo|")] = QStringLiteral("SDmms://127.0.0.1:9/live/news");
+    selectToRecord(QStringLiteral("Sport"));
+    recording().Start();
+    ASSERT_EQ(server.paths.size(), 1);
+    EXPECT_TRUE(server.paths[0].endsWith(
+        QStringLiteral("demo|pw^none^Sport^512^LocalNet^") + ChannelRequest::dayToken(QDate::currentDate())))
+        << server.paths[0].toStdString();
+    ASSERT_EQ(writer.calls.size(), 3);
+    EXPECT_EQ(writer.calls[0], QStringLiteral("Init"));
+    const QString configure = writer.calls[1];
+    EXPECT_TRUE(configure.startsWith(
+        QStringLiteral("Configure mms://127.0.0.1:9/live/news ") + folder + QStringLiteral("Sport-")))
+        << configure.toStdString();
+    EXPECT_TRUE(configure.endsWith(QStringLiteral(".asf")));
+    EXPECT_FALSE(configure.contains(QStringLiteral("//Sport"))); // one separator only
+    EXPECT_EQ(writer.calls[2], QStringLiteral("WritetoNet"));
+    EXPECT_EQ(main.recordingPage()->status(), QStringLiteral("recording from Sport"));
+    EXPECT_EQ(session.currentChannel, QStringLiteral("Sport"));
+    EXPECT_TRUE(recording().recording());
+
+    // A second Start, live or re-run, is refused while one runs.
+    recording().Start();
+    recording().RecStart();
+    EXPECT_EQ(messages,
+        (QStringList { QStringLiteral("A recording is already in progress..."),
+            QStringLiteral("A recording is already in progress...") }));
+    EXPECT_EQ(writer.alive, 1);
+
+    recording().Stop();
+    EXPECT_EQ(writer.alive, 0);
+    EXPECT_FALSE(recording().recording());
+    EXPECT_EQ(main.recordingPage()->status(), QStringLiteral("stopped recording..."));
+    recording().Stop(); // nothing left to release
+    EXPECT_EQ(writer.calls.count(QStringLiteral("released")), 1);
+    EXPECT_EQ(main.recordingPage()->status(), QStringLiteral("stopped recording..."));
+}
+
+TEST_F(RecordingTest, StartChecksAndRefusals)
+{
+    const struct {
+        const char *caption; // "" selects nothing
+        const char *answer; // nullptr: the server does not answer
+        const char *shown;
+        bool markSet;
+    } rows[] = {
+        { "", "mms://h/x", "No channel selected...", false },
+        { "Sport", nullptr, "protocol problem...", true },
+        { "Sport", "subscription required...", "subscription required...", true },
+        { "Sport", "recording not available...", "re-run not available...", true },
+        { "Sport", "channel not available for the moment...", "channel not available for the moment...",
+            true },
+    };
+    for (const auto &r : rows) {
+        messages.clear();
+        if (r.answer)
+            server.answers[QStringLiteral("demo|")] = QString::fromLatin1(r.answer);
+        else
+            server.answers.remove(QStringLiteral("demo|"));
+        if (*r.caption)
+            selectToRecord(QString::fromLatin1(r.caption));
+        else
+            main.recordingPicker()->setCurrentIndex(-1);
+        recording().Start();
+        EXPECT_EQ(messages, QStringList { QString::fromLatin1(r.shown) }) << r.shown;
+        EXPECT_EQ(recording().recording(), r.markSet) << r.shown;
+        recording().Stop();
+    }
+    // A folder that does not exist is refused before anything is asked.
+    main.recordingPage()->setFolder(folder + QStringLiteral("missing/"));
+    messages.clear();
+    server.paths.clear();
+    selectToRecord(QStringLiteral("Sport"));
+    recording().Start();
+    EXPECT_EQ(messages, QStringList { QStringLiteral("The selected folder is not valid...") });
+    EXPECT_TRUE(server.paths.isEmpty());
+    EXPECT_FALSE(recording().recording());
+}
+
+TEST_F(RecordingTest, RecStartAsksForTheLastPartAndRecordsItsHttpAddress)
+{
+    server.answers[QStringLiteral("rrup")] = QStringLiteral("2mms://127.0.0.1:9/rerun/sport_3.asf");
+    RerunPage &page = *main.rerunPage();
+    page.picker()->setCurrentIndex(page.picker()->findText(QStringLiteral("Sport")));
+    recording().RecStart();
+    EXPECT_EQ(messages, QStringList { QStringLiteral("No time frame selected...") });
+    page.timeBox()->setCurrentIndex(20);
+    page.weekdayBox()->setCurrentIndex(2);
+    messages.clear();
+    recording().RecStart();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    ASSERT_EQ(server.paths.size(), 1);
+    EXPECT_TRUE(server.paths[0].contains(QStringLiteral("rrupdemo|pw^none^Sport^512^3^20^LocalNet^")))
+        << server.paths[0].toStdString();
+    EXPECT_EQ(page.partBox()->count(), 3);
+    EXPECT_EQ(page.partBox()->currentIndex(), 2);
+    ASSERT_EQ(writer.calls.size(), 3);
+    EXPECT_TRUE(writer.calls[1].startsWith(QStringLiteral("Configure http://127.0.0.1:9/rerun/sport_3.asf ")
+        + folder + QStringLiteral("Sport-")));
+    EXPECT_TRUE(writer.calls[1].endsWith(QStringLiteral(" (re-run).asf")));
+    EXPECT_EQ(page.status(), QStringLiteral("recording re-run from Sport"));
+    EXPECT_EQ(session.currentChannel, QStringLiteral("RSport"));
+
+    // The second of three parts asks "/rru2"; Rec Stop ends the recording().
+    recording().RecStop();
+    EXPECT_EQ(writer.alive, 0);
+    EXPECT_EQ(page.status(), QStringLiteral("stopped recording..."));
+    page.partBox()->setCurrentIndex(1);
+    server.answers[QStringLiteral("rru2")] = QStringLiteral("mms://127.0.0.1:9/rerun/sport_2.asf");
+    server.paths.clear();
+    recording().RecStart();
+    ASSERT_EQ(server.paths.size(), 1);
+    EXPECT_TRUE(server.paths[0].contains(QStringLiteral("rru2demo|pw^")));
+    recording().RecStop();
+}
+
+TEST_F(RecordingTest, TheMinuteCheckStartsDueEntriesOnceAndDeletesThoseMarked)
+{
+    server.answers[QStringLiteral("demo|")] = QStringLiteral("mms://127.0.0.1:9/live/x");
+    const QDateTime now = QDateTime::currentDateTime();
+    auto entry = [&now](const char *channel, const char *duration, bool deleteAfter) {
+        SchedulerEntry e;
+        e.year = now.date().year();
+        e.month = now.date().month();
+        e.day = now.date().day();
+        e.hour = now.time().hour();
+        e.minute = now.time().minute();
+        e.duration = QString::fromLatin1(duration);
+        e.channel = QString::fromLatin1(channel);
+        e.deleteAfter = deleteAfter;
+        return e;
+    };
+    recording().scheduler().add(entry("Sport", "90", true));
+    recording().scheduler().add(entry("News*", "30", false));
+    recording().scheduler().add(entry("Gone", "30", true));   // not in the list: stays, does nothing
+    recording().scheduler().add(entry("Sport", "abc", true)); // not a number: reported, not started
+
+    recording().schedulerCheck();
+    EXPECT_EQ(main.recordingPicker()->currentText(), QStringLiteral("News*"));
+    EXPECT_EQ(writer.alive, 1); // one recording; the second Start is refused
+    EXPECT_EQ(messages, (QStringList{QStringLiteral("A recording is already in progress..."),
+                                     QStringLiteral("'abc' is not a valid integer value")}));
+    // The first entry is gone from the list and the file; the others stay.
+    Scheduler onDisk(state.dataFolder + QStringLiteral("scheduler.dat"));
+    onDisk.load();
+    ASSERT_EQ(onDisk.entries().size(), 3);
+    EXPECT_EQ(onDisk.entries()[0].channel, QStringLiteral("News*"));
+    EXPECT_EQ(main.recordingPage()->schedulerList()->count(), 3);
+
+    // The same minute is never started twice.
+    messages.clear();
+    recording().schedulerCheck();
+    EXPECT_TRUE(messages.isEmpty());
+    recording().Stop();
+}
+
+TEST_F(RecordingTest, AnEditIsSavedAtOnce)
+{
+    SchedulerEntry e;
+    e.year = 2030;
+    e.month = 1;
+    e.day = 2;
+    e.hour = 20;
+    e.minute = 5;
+    e.duration = QStringLiteral("90");
+    e.channel = QStringLiteral("Sport");
+    recording().scheduler().add(e);
+    // A new start lists the saved entry.
+    recordingController.reset();
+    recordingController = std::make_unique<RecordingController>(RecordingController::Parts{
+        state, session, channel, login, main, parental, prompt, controller, switcher, player, *main.recordingPage(),
+        *main.rerunPage()});
+    main.recordingPage()->schedulerList()->setCurrentRow(0);
+    main.recordingPage()->findChild<QPushButton *>(QStringLiteral("schedulerEdit"))->click();
+    auto *dialog = main.findChild<SchedulerDialog *>();
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(dialog->isVisible());
+    dialog->findChild<QLineEdit *>(QStringLiteral("schedulerDuration"))->setText(QStringLiteral("45"));
+    dialog->findChild<QPushButton *>(QStringLiteral("schedulerOk"))->click();
+
+    // A restart reads the edited entry back.
+    Scheduler onDisk(state.dataFolder + QStringLiteral("scheduler.dat"));
+    onDisk.load();
+    ASSERT_EQ(onDisk.entries().size(), 1);
+    EXPECT_EQ(onDisk.entries()[0].duration, QStringLiteral("45"));
+    EXPECT_EQ(onDisk.entries()[0].channel, QStringLiteral("Sport"));
+    EXPECT_TRUE(messages.isEmpty());
 }

@@ -29,18 +29,18 @@ QString run(const QString &program, const QStringList &arguments, int *exitCode 
 
 double probeDuration(const QString &file)
 {
-    return run(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
-                                            QStringLiteral("format=duration"), QStringLiteral("-of"),
-                                            QStringLiteral("csv=p=0"), file})
+    return run(QStringLiteral("ffprobe"),
+        { QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+            QStringLiteral("format=duration"), QStringLiteral("-of"), QStringLiteral("csv=p=0"), file })
         .toDouble();
 }
 
 bool decodes(const QString &file)
 {
     int code = 0;
-    run(QStringLiteral("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-xerror"),
-                                   QStringLiteral("-i"), file, QStringLiteral("-f"), QStringLiteral("null"),
-                                   QStringLiteral("-")},
+    run(QStringLiteral("ffmpeg"),
+        { QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-xerror"), QStringLiteral("-i"),
+            file, QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-") },
         &code);
     return code == 0;
 }
@@ -63,12 +63,12 @@ QByteArray scriptCommandObject()
         u16(0);
     };
     body.append(QByteArray(16, '\0')); // reserved
-    u16(1);                            // commands
-    u16(1);                            // command types
+    u16(1); // commands
+    u16(1); // command types
     u16(4);
     utf16("URL");
     body.append(QByteArray::fromHex("e8030000")); // 1000 ms
-    u16(0);                                       // type index
+    u16(0); // type index
     u16(10);
     utf16("http://x/");
     const QByteArray guid = QByteArray::fromHex("301afb1e620bd011a39b00a0c90348f6");
@@ -86,14 +86,15 @@ QString makeClip(const TempDir &dir, double seconds)
     const QString plain = dir.file(QStringLiteral("plain.asf"));
     int code = 0;
     run(QStringLiteral("ffmpeg"),
-        {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
-         QStringLiteral("lavfi"), QStringLiteral("-i"),
-         QStringLiteral("testsrc=size=160x120:rate=25:duration=%1").arg(seconds), QStringLiteral("-f"),
-         QStringLiteral("lavfi"), QStringLiteral("-i"),
-         QStringLiteral("sine=frequency=440:sample_rate=16000:duration=%1").arg(seconds), QStringLiteral("-c:v"),
-         QStringLiteral("wmv2"), QStringLiteral("-b:v"), QStringLiteral("300k"), QStringLiteral("-c:a"),
-         QStringLiteral("wmav2"), QStringLiteral("-b:a"), QStringLiteral("32k"), QStringLiteral("-metadata"),
-         QStringLiteral("title=Evening News"), QStringLiteral("-packet_size"), QStringLiteral("3200"), plain},
+        { QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
+            QStringLiteral("lavfi"), QStringLiteral("-i"),
+            QStringLiteral("testsrc=size=160x120:rate=25:duration=%1").arg(seconds), QStringLiteral("-f"),
+            QStringLiteral("lavfi"), QStringLiteral("-i"),
+            QStringLiteral("sine=frequency=440:sample_rate=16000:duration=%1").arg(seconds),
+            QStringLiteral("-c:v"), QStringLiteral("wmv2"), QStringLiteral("-b:v"), QStringLiteral("300k"),
+            QStringLiteral("-c:a"), QStringLiteral("wmav2"), QStringLiteral("-b:a"), QStringLiteral("32k"),
+            QStringLiteral("-metadata"), QStringLiteral("title=Evening News"), QStringLiteral("-packet_size"),
+            QStringLiteral("3200"), plain },
         &code);
     EXPECT_EQ(code, 0) << "ffmpeg could not make the clip";
     // Insert the script command into the Header Object.
@@ -143,7 +144,7 @@ TEST(StreamWriter, CopiesPacketsHeaderAttributesAndScriptsUnchanged)
         for (int i = 0; i < 200 && !log.contains(QStringLiteral("EndOfStream detected in reader")); ++i)
             usleep(20000);
     } // destroying the writer finalises the file
-    EXPECT_EQ(log, QStringList{QStringLiteral("EndOfStream detected in reader")});
+    EXPECT_EQ(log, QStringList { QStringLiteral("EndOfStream detected in reader") });
     EXPECT_FALSE(QFile::exists(dir.file(QStringLiteral("pending"))));
 
     const QByteArray source = readAll(clip), copy = readAll(out);
@@ -183,7 +184,8 @@ TEST(StreamWriter, AKilledRecordingPlaysAndIsRepairedAtTheNextStart)
         for (size_t i = 0; i < half; ++i)
             file.append(packets + i * header.packetSize(), header.packetSize());
         // Half a packet more, as a kill in the middle of a write leaves it.
-        const ssize_t partial = ::write(::open(QFile::encodeName(out).constData(), O_WRONLY | O_APPEND), packets, 100);
+        const ssize_t partial
+            = ::write(::open(QFile::encodeName(out).constData(), O_WRONLY | O_APPEND), packets, 100);
         (void)partial;
         raise(SIGKILL);
     }
@@ -194,12 +196,13 @@ TEST(StreamWriter, AKilledRecordingPlaysAndIsRepairedAtTheNextStart)
     // Playable as it is, up to the last whole packet...
     EXPECT_TRUE(headerOf(readAll(out)).broadcast());
     int code = 0;
-    run(QStringLiteral("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), out,
-                                   QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")},
+    run(QStringLiteral("ffmpeg"),
+        { QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), out, QStringLiteral("-f"),
+            QStringLiteral("null"), QStringLiteral("-") },
         &code);
     EXPECT_EQ(code, 0);
     // ... and repaired from the journal: whole packets, the right length.
-    EXPECT_EQ(AsfRecordingFile::repairPending(journal), QStringList{out});
+    EXPECT_EQ(AsfRecordingFile::repairPending(journal), QStringList { out });
     EXPECT_FALSE(QFile::exists(journal));
     const AsfHeader repaired = headerOf(readAll(out));
     EXPECT_FALSE(repaired.broadcast());
@@ -249,7 +252,8 @@ TEST(StreamWriter, AFullDiskEndsWithAFinishedFile)
 TEST(StreamWriter, ASourceThatCannotBeOpenedLeavesOnlyLogLines)
 {
     TempDir dir;
-    EXPECT_EQ(TWMFNetWrite::transportAddress(QStringLiteral("mms://h:1/live/x")), QStringLiteral("mmsh://h:1/live/x"));
+    EXPECT_EQ(TWMFNetWrite::transportAddress(QStringLiteral("mms://h:1/live/x")),
+        QStringLiteral("mmsh://h:1/live/x"));
     EXPECT_EQ(TWMFNetWrite::transportAddress(QStringLiteral("http://h/x")), QStringLiteral("http://h/x"));
     {
         TWMFNetWrite justCreated(dir.file(QStringLiteral("pending")));
@@ -266,7 +270,8 @@ TEST(StreamWriter, ASourceThatCannotBeOpenedLeavesOnlyLogLines)
     }
     ASSERT_EQ(log.size(), 2) << log.join(u'\n').toStdString();
     EXPECT_TRUE(log[0] == u"Could not open file" || log[0].startsWith(QStringLiteral("Open failed (hr=$")));
-    EXPECT_TRUE(log[1].startsWith(QStringLiteral("BeginWriting on IWMWriter failed (hr=$"))) << log[1].toStdString();
+    EXPECT_TRUE(log[1].startsWith(QStringLiteral("BeginWriting on IWMWriter failed (hr=$")))
+        << log[1].toStdString();
     EXPECT_FALSE(QFile::exists(out));
     EXPECT_FALSE(QFile::exists(dir.file(QStringLiteral("pending"))));
 }
