@@ -84,7 +84,8 @@ TEST(RerunRequest, HourTextsOnBothClocks)
     EXPECT_EQ(twelve[11], QStringLiteral("11:00 AM - 12:00 PM"));
     EXPECT_EQ(twelve[12], QStringLiteral("12:00 PM - 1:00 PM"));
     EXPECT_EQ(twelve[23], QStringLiteral("11:00 PM - 12:00 AM"));
-    EXPECT_EQ(twentyFour[0], QStringLiteral("00:00 - 01:00"));
+    EXPECT_EQ(twentyFour[0], QStringLiteral("0:00 - 1:00"));
+    EXPECT_EQ(twentyFour[9], QStringLiteral("9:00 - 10:00"));
     EXPECT_EQ(twentyFour[23], QStringLiteral("23:00 - 24:00"));
 }
 

@@ -10,9 +10,7 @@ QStringList rerunHourTexts(bool twentyFourHour)
     QStringList texts;
     for (int hour = 0; hour < 24; ++hour) {
         if (twentyFourHour) {
-            texts.append(QStringLiteral("%1:00 - %2:00")
-                             .arg(hour, 2, 10, QChar(u'0'))
-                             .arg(hour + 1, 2, 10, QChar(u'0')));
+            texts.append(QStringLiteral("%1:00 - %2:00").arg(hour).arg(hour + 1));
             continue;
         }
         auto twelve = [](int h) {
