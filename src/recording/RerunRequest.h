@@ -13,7 +13,7 @@
 namespace RerunRequest {
 
 // The 24 slot texts, "12:00 AM - 1:00 AM" ... "11:00 PM - 12:00 AM", or
-// "00:00 - 01:00" ... "23:00 - 24:00" on the 24-hour clock. Position = hour.
+// "0:00 - 1:00" ... "23:00 - 24:00" on the 24-hour clock. Position = hour.
 QStringList rerunHourTexts(bool twentyFourHour);
 
 inline const QStringList kWeekdays = { QStringLiteral("Monday"), QStringLiteral("Tuesday"),
