@@ -2,12 +2,14 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <atomic>
 #include <mutex>
 
 namespace DiagnosticLog {
 namespace {
 std::mutex g_mutex;
 QFile *g_file = nullptr;
+std::atomic<bool> g_open{false}; // read without the lock: most runs log nothing
 } // namespace
 
 bool open(const QString &path, QString *error)
@@ -24,12 +26,14 @@ bool open(const QString &path, QString *error)
     }
     delete g_file;
     g_file = file;
+    g_open = true;
     return true;
 }
 
 void close()
 {
     std::lock_guard lock(g_mutex);
+    g_open = false;
     delete g_file;
     g_file = nullptr;
 }
@@ -42,14 +46,19 @@ bool isOpen()
 
 void write(const QString &category, const QString &text)
 {
+    if (!g_open)
+        return;
+    // The line is made before taking the lock: threads that log at once
+    // (the remote control's request threads) wait only for each other's write.
+    QString flat = text;
+    flat.replace(u'\r', u' ').replace(u'\n', u' ');
+    const QByteArray line = (QDateTime::currentDateTime().toString(Qt::ISODateWithMs) + u' ' + category + u' '
+                             + flat + u'\n')
+                                .toUtf8();
     std::lock_guard lock(g_mutex);
     if (!g_file)
         return;
-    QString flat = text;
-    flat.replace(u'\r', u' ').replace(u'\n', u' ');
-    const QString line = QDateTime::currentDateTime().toString(Qt::ISODateWithMs) + u' ' + category
-                         + u' ' + flat + u'\n';
-    g_file->write(line.toUtf8());
+    g_file->write(line);
     g_file->flush();
 }
 
