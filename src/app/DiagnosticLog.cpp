@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QFile>
+
 #include <atomic>
 #include <mutex>
 
@@ -9,7 +10,7 @@ namespace DiagnosticLog {
 namespace {
 std::mutex g_mutex;
 QFile *g_file = nullptr;
-std::atomic<bool> g_open{false}; // read without the lock: most runs log nothing
+std::atomic<bool> g_open { false }; // read without the lock: most runs log nothing
 } // namespace
 
 bool open(const QString &path, QString *error)
@@ -52,9 +53,9 @@ void write(const QString &category, const QString &text)
     // (the remote control's request threads) wait only for each other's write.
     QString flat = text;
     flat.replace(u'\r', u' ').replace(u'\n', u' ');
-    const QByteArray line = (QDateTime::currentDateTime().toString(Qt::ISODateWithMs) + u' ' + category + u' '
-                             + flat + u'\n')
-                                .toUtf8();
+    const QByteArray line
+        = (QDateTime::currentDateTime().toString(Qt::ISODateWithMs) + u' ' + category + u' ' + flat + u'\n')
+              .toUtf8();
     std::lock_guard lock(g_mutex);
     if (!g_file)
         return;

@@ -96,13 +96,24 @@ QByteArray RemoteControl::handle(const QString &path, const QString &peer)
         DiagnosticLog::write(QStringLiteral("remote"), shown + QStringLiteral(" -> empty (blocked)"));
         return {};
     }
-    RemoteRequest request;
+    // The shared values are copied under the lock (the copies share their
+    // data) and read outside it, so request threads hold it only for moments.
+    bool active = false;
+    QString pin;
+    QStringList captions;
     QByteArray page;
     {
         std::lock_guard lock(m_mutex);
-        request = RemoteRequest::interpret(path, loopback, m_active, m_pin, m_captions);
-        if (request.answer == RemoteRequest::Answer::Page)
-            page = m_page;
+        active = m_active;
+        pin = m_pin;
+        captions = m_captions;
+        page = m_page;
+    }
+    const RemoteRequest request = RemoteRequest::interpret(path, loopback, active, pin, captions);
+    if (request.answer != RemoteRequest::Answer::Page)
+        page.clear();
+    {
+        std::lock_guard lock(m_mutex);
         if (request.runsSomething()) {
             // A later request replaces a command that has not run yet.
             m_pending = true;
