@@ -18,14 +18,14 @@ PinLimiter::PinLimiter(Clock clock) : m_clock(std::move(clock))
 
 bool PinLimiter::blocked(const QString &address)
 {
-    std::lock_guard lock(m_mutex);
+    std::shared_lock lock(m_mutex);
     const auto it = m_records.constFind(address);
     return it != m_records.cend() && m_clock() < it->blockedUntil;
 }
 
 bool PinLimiter::failed(const QString &address)
 {
-    std::lock_guard lock(m_mutex);
+    std::unique_lock lock(m_mutex);
     const qint64 now = m_clock();
     if (m_records.size() > kPruneAbove)
         forgetOld(now);

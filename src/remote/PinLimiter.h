@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <mutex>
+#include <shared_mutex>
 
 // Wrong PINs from one address are limited: a four-digit PIN would fall to
 // 10,000 tries in seconds, and the remote can shut the computer down. After
@@ -34,6 +35,6 @@ private:
     void forgetOld(qint64 now);
 
     Clock m_clock;
-    std::mutex m_mutex;
+    std::shared_mutex m_mutex; // shared by blocked(), which every request asks
     QHash<QString, Record> m_records;
 };

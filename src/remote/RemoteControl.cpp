@@ -51,7 +51,7 @@ RemoteControl::~RemoteControl()
 void RemoteControl::listBuilt(const QStringList &captions, const QString &pin)
 {
     {
-        std::lock_guard lock(m_mutex);
+        std::unique_lock lock(m_stateLock);
         m_captions = captions;
         m_page = RemotePage::head() + RemotePage::body(pin, captions) + RemotePage::tail();
     }
@@ -68,13 +68,13 @@ void RemoteControl::listBuilt(const QStringList &captions, const QString &pin)
 
 void RemoteControl::setPin(const QString &pin)
 {
-    std::lock_guard lock(m_mutex);
+    std::unique_lock lock(m_stateLock);
     m_pin = pin;
 }
 
 void RemoteControl::setActive(bool active)
 {
-    std::lock_guard lock(m_mutex);
+    std::unique_lock lock(m_stateLock);
     m_active = active;
 }
 
@@ -97,13 +97,13 @@ QByteArray RemoteControl::handle(const QString &path, const QString &peer)
         return {};
     }
     // The shared values are copied under the lock (the copies share their
-    // data) and read outside it, so request threads hold it only for moments.
+    // data) and read outside it.
     bool active = false;
     QString pin;
     QStringList captions;
     QByteArray page;
     {
-        std::lock_guard lock(m_mutex);
+        std::shared_lock lock(m_stateLock);
         active = m_active;
         pin = m_pin;
         captions = m_captions;
@@ -112,14 +112,12 @@ QByteArray RemoteControl::handle(const QString &path, const QString &peer)
     const RemoteRequest request = RemoteRequest::interpret(path, loopback, active, pin, captions);
     if (request.answer != RemoteRequest::Answer::Page)
         page.clear();
-    {
-        std::lock_guard lock(m_mutex);
-        if (request.runsSomething()) {
-            // A later request replaces a command that has not run yet.
-            m_pending = true;
-            m_pendingCommand = request.command;
-            m_pendingChannel = request.channelIndex;
-        }
+    if (request.runsSomething()) {
+        // A later request replaces a command that has not run yet.
+        std::lock_guard lock(m_pendingMutex);
+        m_pending = true;
+        m_pendingCommand = request.command;
+        m_pendingChannel = request.channelIndex;
     }
     if (request.wrongPin && !isBrowserIcon(path) && m_limiter.failed(peer))
         DiagnosticLog::write(QStringLiteral("remote"), peer + QStringLiteral(" blocked after wrong PINs"));
@@ -150,7 +148,7 @@ void RemoteControl::runPending()
     QString command;
     int channel = -1;
     {
-        std::lock_guard lock(m_mutex);
+        std::lock_guard lock(m_pendingMutex);
         if (!m_pending)
             return;
         m_pending = false;

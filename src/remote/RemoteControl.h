@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 
 // "Kestrel TV Remote": the page of links on port 81 and the commands its
 // links send. Requests are answered on the server's threads from copies
@@ -54,11 +55,16 @@ private:
     PinLimiter m_limiter;
     QTimer m_timer;
 
-    mutable std::mutex m_mutex; // guards everything below
+    // Read by every request, written only when the list, the PIN or the check
+    // box changes: request threads share the lock and never wait for each
+    // other, even when one of them is preempted while holding it.
+    mutable std::shared_mutex m_stateLock;
     QByteArray m_page;
     QStringList m_captions;
     QString m_pin;
     bool m_active = false;
+
+    std::mutex m_pendingMutex; // taken only by requests that run something
     bool m_pending = false;
     QString m_pendingCommand;
     int m_pendingChannel = -1;
