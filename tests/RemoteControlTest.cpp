@@ -89,7 +89,7 @@ TEST(RemotePage, EscapesCaptionsAndPinThatHoldMarkup)
 {
     const QByteArray body = RemotePage::body(QStringLiteral("1\"><"),
         { QStringLiteral("<script>alert('x')</script> & \"TV\""),
-            QStringLiteral("Caf\u00e9 #1 100% \u0411?") });
+            QStringLiteral("Caf\u00e9 #1 100% \u0411?"), QStringLiteral("TV \U0001F4FA") });
     EXPECT_FALSE(body.contains("<script>"));
     EXPECT_FALSE(body.contains("1\"><"));
     EXPECT_TRUE(body.contains(
@@ -98,6 +98,7 @@ TEST(RemotePage, EscapesCaptionsAndPinThatHoldMarkup)
     // Latin-1 stays as it is (the page is ISO-8859-1); "#", "%" and "?" would cut the link short.
     EXPECT_TRUE(
         body.contains("href=\"1&quot;&gt;&lt;Caf\xe9 %231 100%25 &#1041;%3F\">Caf\xe9 #1 100% &#1041;?</a>"));
+    EXPECT_TRUE(body.contains(">TV &#128250;</a>")) << "one reference for a character beyond the first plane";
 }
 
 TEST(PinLimiter, BlocksAnAddressAfterFiveWrongPinsInAMinute)

@@ -34,8 +34,10 @@ QByteArray RemotePage::escapeText(const QString &text)
 {
     QByteArray out;
     out.reserve(text.size());
-    for (const QChar c : text) {
-        switch (c.unicode()) {
+    // By code point: a character outside the first plane is one reference,
+    // not two halves that no browser can show.
+    for (const char32_t c : text.toUcs4()) {
+        switch (c) {
         case '&':
             out += "&amp;";
             break;
@@ -52,10 +54,10 @@ QByteArray RemotePage::escapeText(const QString &text)
             out += "&#39;";
             break;
         default:
-            if (c.unicode() < 0x20 || c.unicode() > 0xff)
-                out += "&#" + QByteArray::number(c.unicode()) + ';';
+            if (c < 0x20 || c > 0xff)
+                out += "&#" + QByteArray::number(uint(c)) + ';';
             else
-                out += char(c.unicode());
+                out += char(c);
         }
     }
     return out;
