@@ -129,7 +129,7 @@ TEST(RemoteControl, ServesOverHttpAndHandsOneCommandToThisThread)
     RemoteControl remote(std::make_unique<HttplibRemoteServer>(), 0, [&now] { return now; });
     remote.setPin(QStringLiteral("4321"));
     remote.setActive(true);
-    remote.listBuilt(kCaptions, QStringLiteral("4321"));
+    remote.listBuilt(kCaptions);
     ASSERT_TRUE(remote.listening());
     // The port is this listener's alone: another one cannot share it.
     HttplibRemoteServer other;
@@ -167,6 +167,12 @@ TEST(RemoteControl, ServesOverHttpAndHandsOneCommandToThisThread)
     EXPECT_TRUE(remote.handle(QStringLiteral("4321_volu"), phone).isEmpty());
     now += PinLimiter::kBlockMs;
     EXPECT_FALSE(remote.handle(QStringLiteral("4321"), phone).isEmpty());
+
+    // A new PIN in the box: the page's links carry it at once.
+    remote.setPin(QStringLiteral("9999"));
+    const QByteArray page = remote.handle(QStringLiteral("9999"), phone);
+    EXPECT_TRUE(page.contains("href=\"9999_volu\"")) << page.constData();
+    EXPECT_FALSE(page.contains("4321"));
 
     remote.setActive(false);
     EXPECT_TRUE(remote.handle(QStringLiteral("4321"), phone).isEmpty());

@@ -39,7 +39,7 @@ RemoteCommands::RemoteCommands(Parts parts)
         const QListWidget *list = m.main.channelList();
         for (int i = 0; i < list->count(); ++i)
             captions.append(list->item(i)->text());
-        m_remote->listBuilt(captions, m.main.optionsPage()->remotePin());
+        m_remote->listBuilt(captions);
     });
     // The "PIN" label opens the forum's help on the remote control.
     if (auto *pinLabel = options->findChild<QLabel *>(QStringLiteral("remotePinLabel"))) {
@@ -66,7 +66,7 @@ bool RemoteCommands::eventFilter(QObject *watched, QEvent *event)
 void RemoteCommands::activeChanged(bool active)
 {
     m_remote->setActive(active);
-    // The page's links carry the PIN of the last build: a new bootstrap rebuilds them.
+    // The check box's change runs the session's start-up steps again.
     if (m_sessionUp)
         QMetaObject::invokeMethod(&m.session, &SessionController::StartStuff, Qt::QueuedConnection);
 }

@@ -48,12 +48,12 @@ RemoteControl::~RemoteControl()
         m_server->stop();
 }
 
-void RemoteControl::listBuilt(const QStringList &captions, const QString &pin)
+void RemoteControl::listBuilt(const QStringList &captions)
 {
     {
         std::unique_lock lock(m_stateLock);
         m_captions = captions;
-        m_page = RemotePage::head() + RemotePage::body(pin, captions) + RemotePage::tail();
+        rebuildPage();
     }
     if (!m_server || m_server->isRunning())
         return;
@@ -70,6 +70,12 @@ void RemoteControl::setPin(const QString &pin)
 {
     std::unique_lock lock(m_stateLock);
     m_pin = pin;
+    rebuildPage();
+}
+
+void RemoteControl::rebuildPage()
+{
+    m_page = RemotePage::head() + RemotePage::body(m_pin, m_captions) + RemotePage::tail();
 }
 
 void RemoteControl::setActive(bool active)

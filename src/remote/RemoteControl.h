@@ -27,12 +27,13 @@ public:
         QObject *parent = nullptr);
     ~RemoteControl() override;
 
-    // Window thread, after every good channel list answer: rebuilds the page
-    // with the PIN as the box holds it now, keeps a copy of the captions and
-    // starts the listener if it is not running. A listener that cannot start
-    // is logged and otherwise ignored.
-    void listBuilt(const QStringList &captions, const QString &pin);
-    // The PIN box and the check box as they are now; the PIN check uses these.
+    // Window thread, after every good channel list answer: keeps a copy of the
+    // captions, rebuilds the page and starts the listener if it is not
+    // running. A listener that cannot start is logged and otherwise ignored.
+    void listBuilt(const QStringList &captions);
+    // The PIN box and the check box as they are now. A new PIN rebuilds the
+    // page too: its links carry the PIN, and links with an old one would count
+    // as wrong PINs until the caller is blocked.
     void setPin(const QString &pin);
     void setActive(bool active);
 
@@ -49,6 +50,7 @@ Q_SIGNALS:
 
 private:
     void runPending();
+    void rebuildPage(); // with m_stateLock held alone
 
     std::unique_ptr<RemoteServer> m_server;
     quint16 m_port;
