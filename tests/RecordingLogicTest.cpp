@@ -70,6 +70,9 @@ TEST(RecordingRefusal, MapsAnswersToTheTextShown)
     EXPECT_EQ(
         RecordingRefusal::stripQuality(QStringLiteral("SDLDmms://h/x"), &label), QStringLiteral("mms://h/x"));
     EXPECT_EQ(label, QStringLiteral("LD"));
+    EXPECT_EQ(RecordingRefusal::stripLiveQuality(QStringLiteral("HDmms://h/x")), QStringLiteral("mms://h/x"));
+    EXPECT_EQ(RecordingRefusal::stripLiveQuality(QStringLiteral("SDmms://h/x")), QStringLiteral("mms://h/x"));
+    EXPECT_EQ(RecordingRefusal::stripLiveQuality(QStringLiteral("HDTV off air")), QStringLiteral("TV off air"));
     EXPECT_TRUE(RecordingRefusal::isAddress(QStringLiteral("http://h/x")));
     EXPECT_FALSE(RecordingRefusal::isAddress(QStringLiteral("subscription required...")));
 }

@@ -57,7 +57,7 @@ void ChannelSwitcher::ChangeChannelClick()
         return;
     const QString caption = item->text();
     m.main.selectInPickers(caption);
-    if (caption.contains(QStringLiteral("XXX")) && m.parental.active() && !m.prompt.askForChannel())
+    if (m.parental.needsCode(caption) && !m.prompt.askForChannel())
         return;
 
     const QString band = m.sessionController.GetBand();

@@ -92,7 +92,9 @@ bool GlobalHotKeys::nativeEventFilter(const QByteArray &eventType, void *message
     const unsigned int state = press->state & ~(LockMask | Mod2Mask);
     for (const Grab &g : m_grabs) {
         if (g.keycode == press->detail && g.modifiers == (state & (ControlMask | ShiftMask | Mod1Mask | Mod4Mask))) {
-            g.action();
+            // A copy: the action may release or grab keys, which changes m_grabs under g.
+            const std::function<void()> action = g.action;
+            action();
             return true;
         }
     }

@@ -28,6 +28,7 @@
 #include "app/PlayerController.h"
 
 #include <QComboBox>
+#include <stdexcept>
 #include <QDesktopServices>
 #include <QDir>
 #include <QElapsedTimer>
@@ -160,7 +161,7 @@ void RecordingController::Start()
         InfoBox(&m.main, QStringLiteral("The selected folder is not valid..."));
         return;
     }
-    if (caption.contains(QStringLiteral("XXX")) && m.parental.active() && !m.prompt.askForChannel())
+    if (m.parental.needsCode(caption) && !m.prompt.askForChannel())
         return;
 
     attempt(&RecordingController::startLive, caption, false);
@@ -206,7 +207,7 @@ void RecordingController::startLive(const QString &caption)
         const CommandResult result = m.channel.send(m.app.serverBaseAddress, request);
         answer = result.ok ? result.answer : QStringLiteral("a");
     }
-    const QString address = RecordingRefusal::stripQuality(answer);
+    const QString address = RecordingRefusal::stripLiveQuality(answer);
     if (!RecordingRefusal::isAddress(address)) {
         showRefusal(answer, false, true);
         return;
@@ -238,8 +239,12 @@ void RecordingController::recordFrom(
     m_writer->onDiskFull
         = [this] { QMetaObject::invokeMethod(this, &RecordingController::diskFull, Qt::QueuedConnection); };
     DiagnosticLog::write(QStringLiteral("record-start"), file + QStringLiteral(" from ") + address);
-    m_writer->Configure(address, file);
-    m_writer->WritetoNet();
+    // A source that never opens must not leave the page saying "recording
+    // from" with nothing being written: the attempt fails as any other does.
+    if (const int32_t code = m_writer->Configure(address, file))
+        throw std::runtime_error(QStringLiteral("the source did not open (hr=$%1)").arg(uint32_t(code), 8, 16, QLatin1Char('0')).toStdString());
+    if (const int32_t code = m_writer->WritetoNet())
+        throw std::runtime_error(QStringLiteral("the copy did not start (hr=$%1)").arg(uint32_t(code), 8, 16, QLatin1Char('0')).toStdString());
     if (rerunPage)
         m.rerun.setStatus(statusText);
     else
@@ -369,7 +374,7 @@ void RecordingController::takeSnapshot()
     DiagnosticLog::write(
         QStringLiteral("snapshot"), (saved ? QStringLiteral("saved ") : QStringLiteral("failed ")) + path);
     // A running recording's "recording from" text stays visible.
-    if (m.page.status().startsWith(GetLang(QStringLiteral("recording")).toLower()))
+    if (m_writer)
         return;
     m.page.setStatus(saved
             ? GetLang(QStringLiteral("snapshot saved in")) + u' ' + path
@@ -437,7 +442,7 @@ void RecordingController::View()
     if (!rerunChecks())
         return;
     const QString caption = m.rerun.picker()->currentText();
-    if (caption.contains(QStringLiteral("XXX")) && m.parental.active() && !m.prompt.askForChannel())
+    if (m.parental.needsCode(caption) && !m.prompt.askForChannel())
         return;
     const QString quality = m.rerun.selectedQuality();
     if (!quality.isEmpty())
@@ -487,7 +492,7 @@ void RecordingController::RecStart()
         return;
     }
     const QString caption = m.rerun.picker()->currentText();
-    if (caption.contains(QStringLiteral("XXX")) && m.parental.active() && !m.prompt.askForChannel())
+    if (m.parental.needsCode(caption) && !m.prompt.askForChannel())
         return;
     attempt(&RecordingController::startRerun, caption, true);
 }
@@ -608,9 +613,14 @@ void RecordingController::schedulerCheck()
         }
         DiagnosticLog::write(QStringLiteral("scheduler"), QStringLiteral("due: ") + entry.toLine());
         m.page.picker()->setCurrentIndex(index);
-        // A timer counts at most about 24 days in milliseconds.
-        m_durationTimer.start(std::clamp(*minutes, 0, 35000) * 60000);
-        m_shutdownMark = entry.shutdown;
+        // One duration timer: a second entry due in the same minute presses
+        // Start too (and is refused), but the recording that runs keeps the
+        // first entry's duration and shutdown choice.
+        if (!m_durationTimer.isActive()) {
+            // A timer counts at most about 24 days in milliseconds.
+            m_durationTimer.start(std::clamp(*minutes, 0, 35000) * 60000);
+            m_shutdownMark = entry.shutdown;
+        }
         if (entry.deleteAfter) {
             m_scheduler.removeEntry(entry);
             refreshSchedulerList();

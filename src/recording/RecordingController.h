@@ -68,6 +68,8 @@ public:
     Scheduler &scheduler() { return m_scheduler; }
     // The minute check of the scheduler (run by its timer; public for the remote and tests).
     void schedulerCheck();
+    // The scheduled recording's duration in minutes; 0 while none runs.
+    int scheduledMinutes() const { return m_durationTimer.isActive() ? m_durationTimer.interval() / 60000 : 0; }
 
     // Hooks filled at wiring time.
     std::function<std::unique_ptr<StreamWriter>()> makeWriter; // default: the "ktvrec.so" module

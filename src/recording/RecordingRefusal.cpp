@@ -15,6 +15,11 @@ QString stripQuality(const QString &answer, QString *label)
     return text;
 }
 
+QString stripLiveQuality(const QString &answer)
+{
+    return stripQuality(answer.startsWith(QLatin1String("HD")) ? answer.mid(2) : answer);
+}
+
 bool isAddress(const QString &stripped)
 {
     return stripped.startsWith(u'h') || stripped.startsWith(u'm');

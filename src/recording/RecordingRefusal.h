@@ -9,6 +9,10 @@ namespace RecordingRefusal {
 // The answer with a leading "SD" and then a leading "LD" removed; `label`
 // gets "SD" or "LD" when one was removed.
 QString stripQuality(const QString &answer, QString *label = nullptr);
+// The channel request's answer for the Recording page: the server labels an
+// address "HD" too (when only the high definition exists), so a leading "HD"
+// goes first, then as stripQuality.
+QString stripLiveQuality(const QString &answer);
 // A stripped answer that starts with "h" or "m" is a stream address.
 bool isAddress(const QString &stripped);
 

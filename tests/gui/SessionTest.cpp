@@ -427,6 +427,7 @@ namespace {
 struct WriterCalls {
     QStringList calls;
     int alive = 0;
+    int32_t configureResult = 0; // what the source's opening answers
 };
 
 class FakeWriter : public StreamWriter {
@@ -445,7 +446,7 @@ public:
     int32_t Configure(const QString &address, const QString &file) override
     {
         m_calls.calls.append(QStringLiteral("Configure ") + address + u' ' + file);
-        return 0;
+        return m_calls.configureResult;
     }
     int32_t WritetoNet() override
     {
@@ -530,6 +531,19 @@ TEST_F(RecordingTest, StartRecordsTheStreamAddressIntoTheFolderAndStopReleasesTh
     recording().Stop(); // nothing left to release
     EXPECT_EQ(writer.calls.count(QStringLiteral("released")), 1);
     EXPECT_EQ(main.recordingPage()->status(), QStringLiteral("stopped recording..."));
+
+    // An address labelled "HD" is an address too; a source that never opens is
+    // a failed start, not a recording that shows "recording from" and writes nothing.
+    server.answers[QStringLiteral("demo|")] = QStringLiteral("HDmms://127.0.0.1:9/live/news");
+    writer.configureResult = int32_t(0x80072efd);
+    writer.calls.clear();
+    recording().Start();
+    ASSERT_GE(writer.calls.size(), 2);
+    EXPECT_TRUE(writer.calls[1].startsWith(QStringLiteral("Configure mms://127.0.0.1:9/live/news ")));
+    EXPECT_FALSE(writer.calls.contains(QStringLiteral("WritetoNet")));
+    EXPECT_EQ(writer.alive, 0);
+    EXPECT_FALSE(recording().recording());
+    EXPECT_EQ(main.recordingPage()->status(), QStringLiteral("an error occured..."));
 }
 
 TEST_F(RecordingTest, StartChecksAndRefusals)
@@ -634,6 +648,7 @@ TEST_F(RecordingTest, TheMinuteCheckStartsDueEntriesOnceAndDeletesThoseMarked)
     recording().schedulerCheck();
     EXPECT_EQ(main.recordingPicker()->currentText(), QStringLiteral("News*"));
     EXPECT_EQ(writer.alive, 1); // one recording; the second Start is refused
+    EXPECT_EQ(recording().scheduledMinutes(), 90); // and it keeps its own duration
     EXPECT_EQ(messages, (QStringList{QStringLiteral("A recording is already in progress..."),
                                      QStringLiteral("'abc' is not a valid integer value")}));
     // The first entry is gone from the list and the file; the others stay.
