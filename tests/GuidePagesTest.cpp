@@ -1,5 +1,7 @@
 #include "tv/GuidePages.h"
 
+#include <QTimeZone>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -33,6 +35,13 @@ TEST(GuidePages, GuideDateOfAReRunSlot)
     const QDateTime now = at(2026, 12, 16, 10, 17);
     EXPECT_EQ(GuidePages::guideDate(now, false, 5, 8), now) << "live content asks for now";
     EXPECT_EQ(GuidePages::guideDate(now, true, 0, 8), now) << "no weekday chosen";
+
+    // Sunday 28 March 2027 has 23 hours in Bucharest: asked just after
+    // midnight on Monday, Sunday's slot is one date back, not two.
+    const QTimeZone bucharest("Europe/Bucharest");
+    ASSERT_TRUE(bucharest.isValid());
+    const QDateTime mondayNight(QDate(2027, 3, 29), QTime(0, 30), bucharest);
+    EXPECT_EQ(GuidePages::guideDate(mondayNight, true, 7, 20), QDateTime(QDate(2027, 3, 28), QTime(20, 1), bucharest));
 }
 
 TEST(GuidePages, GuideAddressSendsMonthFirstAndEncodesNames)

@@ -95,6 +95,12 @@ void SelfUpdater::ContinueUpdate(bool result)
         DiagnosticLog::write(QStringLiteral("update"), QStringLiteral("cannot write updater.ini"));
         result = false;
     }
+    const QString updater = m.app.dataFolder + AppInfo::kUpdaterFileName;
+    if (result && !EmbeddedFiles::ExtractRes(QStringLiteral("updater"), updater)) {
+        // Without the updater the client would close and never come back.
+        DiagnosticLog::write(QStringLiteral("update"), QStringLiteral("cannot write the updater"));
+        result = false;
+    }
     if (!result) {
         InfoBox(&m.login, QStringLiteral("Automatic update failed. Please download and install the new version "
                                          "manually. We appologize for this inconvenience..."));
@@ -104,9 +110,7 @@ void SelfUpdater::ContinueUpdate(bool result)
         m.status.hide();
         return;
     }
-    const QString updater = m.app.dataFolder + AppInfo::kUpdaterFileName;
-    if (EmbeddedFiles::ExtractRes(QStringLiteral("updater"), updater))
-        QFile::setPermissions(updater, QFile::permissions(updater) | QFile::ExeOwner | QFile::ReadOwner);
+    QFile::setPermissions(updater, QFile::permissions(updater) | QFile::ExeOwner | QFile::ReadOwner);
     m.login.setWindowTitle(GetLang(QStringLiteral("The new Kestrel TV version is ready to be launched!")));
     m_ready = true;
     DiagnosticLog::write(QStringLiteral("update"), QStringLiteral("ready: ") + newFile);

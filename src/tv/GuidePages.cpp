@@ -22,13 +22,16 @@ QDateTime guideDate(const QDateTime &now, bool rerun, int weekday, int hour)
         return now;
     hour = qBound(0, hour, 23);
     const int today = now.date().dayOfWeek();
+    // Whole days, not 24-hour steps: across a change to summer time a day
+    // has 23 hours, and 24 of them back from just after midnight land two
+    // dates back.
     QDateTime date = now;
     if (weekday == today && hour > now.time().hour())
-        date = date.addSecs(-168 * 3600);
+        date = date.addDays(-7);
     else if (weekday < today)
-        date = date.addSecs(qint64(today - weekday) * -24 * 3600);
+        date = date.addDays(-(today - weekday));
     else if (weekday > today)
-        date = date.addSecs(qint64(7 - (weekday - today)) * -24 * 3600);
+        date = date.addDays(-(7 - (weekday - today)));
     date.setTime(QTime(hour, 1, 0));
     return date;
 }

@@ -30,7 +30,9 @@ void GuidePanel::viewTvGuide()
 {
     const RerunChoice rerun = m.rerunChoice ? m.rerunChoice() : RerunChoice{};
     const QString selected = m.main.selectedCaption();
-    if (selected.isEmpty() && !rerun.rerun)
+    const QString channel = rerun.rerun && !rerun.channel.isEmpty() ? rerun.channel : selected;
+    // Without a channel the click does nothing, and the toggle stays as it was.
+    if (channel.isEmpty())
         return;
     m_guideShown = !m_guideShown;
     if (!m_guideShown) {
@@ -39,9 +41,6 @@ void GuidePanel::viewTvGuide()
     }
     const QDateTime now = m.now ? m.now() : QDateTime::currentDateTime();
     const QDateTime date = GuidePages::guideDate(now, rerun.rerun, rerun.weekday, rerun.hour);
-    const QString channel = rerun.rerun && !rerun.channel.isEmpty() ? rerun.channel : selected;
-    if (channel.isEmpty())
-        return;
     openInPanel(GuidePages::guideAddress(m.serverBaseAddress(), channel, date, m.user()));
 }
 
