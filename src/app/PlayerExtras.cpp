@@ -85,6 +85,8 @@ PlayerExtras::PlayerExtras(Parts parts) : m(parts)
     hooks.osdEnabled = [this] { return m.main.optionsPage()->osd(); };
     hooks.playing = [this] { return m.player.isPlaying(); };
     hooks.download = [](const QString &address, const QString &file) {
+        // Bounded by the transport's time-outs. A failed download keeps the
+        // picture shown before.
         std::thread([address, file] {
             const HttpResult picture = newTransport()->get(address.toUtf8());
             if (picture.ok && !picture.body.isEmpty())
@@ -137,10 +139,15 @@ void PlayerExtras::sendSignOffNotice()
     const Command notice =
         Command(QStringLiteral("logf")).credentials(m.login.userField()->text(), m.login.passwordField()->text());
     // Its own client on its own thread; the answer is not read. The end of
-    // the run waits for it at most a second, answering window events meanwhile.
+    // the run waits for it at most a second, answering window events
+    // meanwhile, and the transfer gives up by then too, so no thread is left
+    // in the middle of a request while the program ends.
     auto done = std::make_shared<std::atomic<bool>>(false);
     std::thread([base, notice, done] {
-        LazyHttpTransport transport;
+        CurlTransport::Options options;
+        options.connectTimeoutMs = kSignOffWaitMs;
+        options.totalTimeoutMs = kSignOffWaitMs;
+        LazyHttpTransport transport(options);
         CommandChannel(transport).send(base, notice);
         *done = true;
     }).detach();
