@@ -94,24 +94,39 @@ TEST(UpdaterSwap, KilledHalfWayLeavesAWholeClient)
     newBytes[0] = 'N';
     const std::string oldFile = local(dir.file(QStringLiteral("bin/kestreltv")));
     const std::string newFile = local(dir.file(QStringLiteral("data/kestreltv_new")));
-    // Kill the swap at several points of the copy, and once after it.
-    for (int killAfterMs : {5, 20, 45, 70, 400}) {
+    // Kill the swap after several blocks of the copy, and once let it end.
+    // The child reports every block on a pipe, so where it is killed does not
+    // depend on how fast this machine is.
+    for (int killAfterBlocks : {1, 10, 30, 47, -1}) {
         dir.write(QStringLiteral("bin/kestreltv"), oldBytes);
         dir.write(QStringLiteral("data/kestreltv_new"), newBytes);
+        int blocks[2];
+        ASSERT_EQ(::pipe(blocks), 0);
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
+            ::close(blocks[0]);
             std::string error;
-            // About a millisecond per block: the copy takes about 50 ms.
-            UpdaterSwap::swap(newFile, oldFile, error, [] { ::usleep(1000); });
+            // A short pause per block keeps the child inside the copy while the test kills it.
+            UpdaterSwap::swap(newFile, oldFile, error, [fd = blocks[1]] {
+                const char block = 0;
+                (void)!::write(fd, &block, 1);
+                ::usleep(1000);
+            });
             ::_exit(0);
         }
-        ::usleep(useconds_t(killAfterMs) * 1000);
-        ::kill(child, SIGKILL);
+        ::close(blocks[1]);
+        if (killAfterBlocks > 0) {
+            char block;
+            for (int seen = 0; seen < killAfterBlocks && ::read(blocks[0], &block, 1) == 1;)
+                ++seen;
+            ::kill(child, SIGKILL);
+        }
         ::waitpid(child, nullptr, 0);
+        ::close(blocks[0]);
         const QByteArray now = dir.read(QStringLiteral("bin/kestreltv"));
-        EXPECT_TRUE(now == oldBytes || now == newBytes) << "killed after " << killAfterMs << " ms";
-        if (killAfterMs >= 400) {
+        EXPECT_TRUE(now == oldBytes || now == newBytes) << "killed after " << killAfterBlocks << " blocks";
+        if (killAfterBlocks < 0) {
             EXPECT_EQ(now, newBytes);
         }
         // A later run finishes the job over whatever was left.
