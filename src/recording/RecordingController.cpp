@@ -255,24 +255,22 @@ void RecordingController::recordFrom(
     m_recording = true;
 }
 
-bool RecordingController::releaseWriter()
+void RecordingController::releaseWriter()
 {
     m_guard.stop();
     m_tick.stop();
     if (!m_writer)
-        return true;
+        return;
     std::unique_ptr<StreamWriter> writer = std::move(m_writer);
     const uint64_t samples = writer->samples();
     writer.reset(); // finalises the file
     DiagnosticLog::write(QStringLiteral("record-stop"),
         QStringLiteral("%1 after %2 samples").arg(m_recordingFile).arg(samples));
-    return true;
 }
 
 void RecordingController::Stop()
 {
     m_recording = false;
-    m_guard.stop();
     m_durationTimer.stop();
     m.page.clearLog();
     releaseWriter();
@@ -523,7 +521,6 @@ void RecordingController::startRerun(const QString &caption)
 void RecordingController::RecStop()
 {
     m_recording = false;
-    m_guard.stop();
     releaseWriter();
     m.rerun.setStatus(GetLang(QStringLiteral("stopped recording...")));
 }
@@ -586,8 +583,14 @@ void RecordingController::entryAccepted(const SchedulerEntry &entry, bool editin
 {
     if (editing) {
         // An edit is saved at once: a restart must not bring back the old entry.
-        // The entry that was opened is replaced, wherever the list has moved it since.
-        m_scheduler.replace(int(m_scheduler.entries().indexOf(m_editing)), entry);
+        // The entry that was opened is replaced, wherever the list has moved it
+        // since; if it is gone meanwhile (removed, or run and deleted), the
+        // edit becomes a new entry rather than being lost.
+        const qsizetype opened = m_scheduler.entries().indexOf(m_editing);
+        if (opened >= 0)
+            m_scheduler.replace(int(opened), entry);
+        else
+            m_scheduler.add(entry);
     } else {
         m_scheduler.add(entry);
     }

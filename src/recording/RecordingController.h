@@ -83,7 +83,8 @@ private:
     void startLive(const QString &caption);
     void startRerun(const QString &caption);
     void recordFrom(const QString &address, const QString &file, const QString &statusText, bool rerunPage);
-    bool releaseWriter();
+    // Stops the guard and the sample log and finalises the file, if a writer runs.
+    void releaseWriter();
     void showRefusal(const QString &answer, bool rerun, bool recordingAttempt);
     void tick();
     void writerSample();

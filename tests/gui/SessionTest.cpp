@@ -696,4 +696,15 @@ TEST_F(RecordingTest, AnEditIsSavedAtOnce)
     EXPECT_EQ(onDisk.entries()[0].duration, QStringLiteral("45"));
     EXPECT_EQ(onDisk.entries()[0].channel, QStringLiteral("Sport"));
     EXPECT_TRUE(messages.isEmpty());
+
+    // The dialog leaves the window usable: an entry removed while it is being
+    // edited comes back as the edit, not lost with it.
+    main.recordingPage()->findChild<QPushButton *>(QStringLiteral("schedulerEdit"))->click();
+    dialog->findChild<QLineEdit *>(QStringLiteral("schedulerDuration"))->setText(QStringLiteral("60"));
+    main.recordingPage()->schedulerList()->setCurrentRow(0);
+    main.recordingPage()->findChild<QPushButton *>(QStringLiteral("schedulerRemove"))->click();
+    ASSERT_TRUE(recording().scheduler().entries().isEmpty());
+    dialog->findChild<QPushButton *>(QStringLiteral("schedulerOk"))->click();
+    ASSERT_EQ(recording().scheduler().entries().size(), 1);
+    EXPECT_EQ(recording().scheduler().entries()[0].duration, QStringLiteral("60"));
 }
