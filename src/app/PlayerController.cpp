@@ -351,6 +351,7 @@ void PlayerController::togglePause()
     m_player->setPaused(m_paused);
     m.main.setPlaying(!m_paused);
     DiagnosticLog::write(QStringLiteral("pause"), m_paused ? QStringLiteral("on") : QStringLiteral("off"));
+    Q_EMIT pausedChanged(m_paused);
 }
 
 void PlayerController::seek(double seconds)

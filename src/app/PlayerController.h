@@ -82,6 +82,8 @@ public:
 Q_SIGNALS:
     // Every PlayContent, before anything else: the page toggles and the preview picture reset.
     void contentStarted(const QString &title, bool live);
+    // Play/Pause, from whichever control asked for it.
+    void pausedChanged(bool paused);
 
 private:
     PlayerView *ensurePlayer();

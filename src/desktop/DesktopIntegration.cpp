@@ -54,17 +54,14 @@ DesktopIntegration::DesktopIntegration(Parts parts, std::unique_ptr<PowerOff> po
             m_tray->Minimizeaza();
     });
 
-    m_mpris->playPause = [this] {
-        m.player.togglePause();
-        updatePlaybackStatus();
-    };
+    m_mpris->playPause = [this] { m.player.togglePause(); };
     m_mpris->next = [this] { m.switcher.ChannelNext(); };
     m_mpris->previous = [this] { m.switcher.ChannelPrevious(); };
     m_mpris->raise = [this] {
         m.main.show();
         m.main.raise();
     };
-    connect(&m.main, &MainWindow::playPauseRequested, this, &DesktopIntegration::updatePlaybackStatus);
+    connect(&m.player, &PlayerController::pausedChanged, this, &DesktopIntegration::updatePlaybackStatus);
     // Coming back to the application: the login window does not stand beside a shown main window.
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive && m.main.isVisible() && m.login.isVisible())

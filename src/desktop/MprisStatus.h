@@ -32,7 +32,6 @@ public:
     std::function<void()> playPause;
     std::function<void()> next;
     std::function<void()> previous;
-    std::function<bool()> paused;
     std::function<void()> raise;
 
     // The built watching text: "Watching NAME live on Kestrel TV! ADDRESS" in the interface language.
