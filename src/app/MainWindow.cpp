@@ -668,7 +668,6 @@ void MainWindow::togglePlayerBar()
 
 void MainWindow::toggleFullScreen()
 {
-    Q_EMIT previewHideRequested();
     m_fullScreen = !m_fullScreen;
     m_escape->setEnabled(m_fullScreen);
     m_playerBar->hide();
@@ -747,8 +746,6 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
     }
     if (watched == m_video && event->type() == QEvent::MouseButtonPress
         && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
-        const QPointF at = static_cast<QMouseEvent *>(event)->position();
-        Q_EMIT videoPressed(at.x() / qMax(1, m_video->width()), at.y() / qMax(1, m_video->height()));
         // In modes 1 to 3 a click shows or hides the player bar; mode 0's player has its own.
         if (!m_ownControls)
             togglePlayerBar();

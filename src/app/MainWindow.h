@@ -141,10 +141,6 @@ Q_SIGNALS:
     void desktopPlaybackChosen();
     void commentRequested();
     void seekRequested(double seconds);
-    // A left button press on the video, as fractions of its width and height.
-    void videoPressed(double x, double y);
-    // Entering or leaving full screen hides the preview picture.
-    void previewHideRequested();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -221,8 +217,6 @@ private:
     QWidget *m_video = nullptr;
     bool m_fullScreen = false;
     bool m_stepKeys = true;
-    bool m_listWasShown = true;
-    bool m_pagesWereShown = true;
 };
 
 using TForm2 = MainWindow;

@@ -104,10 +104,8 @@ PlayerExtras::PlayerExtras(Parts parts) : m(parts)
 
     connect(&m.player, &PlayerController::contentStarted, this, &PlayerExtras::contentStarted);
     connect(&m.sessionController, &SessionController::sessionStarted, this, &PlayerExtras::sessionStarted);
-    connect(&m.main, &MainWindow::fullScreenChanged, this, [this](bool fullScreen) {
-        m_preview->hideForFullScreen();
-        m_mostViewed->label()->setVisible(!fullScreen);
-    });
+    // The window hides and shows the most-viewed line itself; the preview is ours.
+    connect(&m.main, &MainWindow::fullScreenChanged, this, [this] { m_preview->hideForFullScreen(); });
 }
 
 PlayerExtras::~PlayerExtras() = default;
