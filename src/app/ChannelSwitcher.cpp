@@ -172,22 +172,10 @@ void ChannelSwitcher::oneDayOffer(const QString &messageText)
 
     const QString user = m.login.userField()->text();
     const QString password = m.login.passwordField()->text();
-    auto credits = [&]() -> std::optional<CreditsAnswer> {
-        const CommandResult r =
-            m.channel.send(m.app.serverBaseAddress, Command(QStringLiteral("crds")).credentials(user, password));
-        if (!r.ok)
-            return std::nullopt;
-        const CreditsAnswer answer = CreditsAnswer::parse(r.answer);
-        if (answer.hasChannelList) {
-            m.session.channels.UpdateChannels(answer.channelList);
-            m.main.showChannels(m.session.channels, m.app.dataFolder + QStringLiteral("thumbs/"));
-        }
-        return answer;
-    };
     const QListWidgetItem *item = m.main.channelList()->currentItem();
     const QString caption = item ? item->text() : QString();
 
-    const std::optional<CreditsAnswer> before = credits();
+    const std::optional<CreditsAnswer> before = m.sessionController.requestCredits();
     if (!before) {
         InfoBox(&m.main, QStringLiteral("communication error..."));
         return;
@@ -217,7 +205,7 @@ void ChannelSwitcher::oneDayOffer(const QString &messageText)
         return;
     }
     Delay(1000);
-    const std::optional<CreditsAnswer> after = credits();
+    const std::optional<CreditsAnswer> after = m.sessionController.requestCredits();
     m.sessionController.UpdateCredits(after ? after->balance : QStringLiteral("n/a temporarily"));
     QMessageBox::information(&m.main, QApplication::applicationName(), bought.answer);
 }

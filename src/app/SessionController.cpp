@@ -320,15 +320,8 @@ void SessionController::StartStuff()
     }
 
     m.main.setAccountLabels(user(), display);
-    const CommandResult credits =
-        m.channel.send(m.app.serverBaseAddress, Command(QStringLiteral("crds")).credentials(user(), password()));
-    const CreditsAnswer balance =
-        CreditsAnswer::parse(credits.ok ? credits.answer : QStringLiteral("n/a temporarily"));
-    if (balance.hasChannelList) {
-        m.session.channels.UpdateChannels(balance.channelList);
-        m.main.showChannels(m.session.channels, m.app.dataFolder + QStringLiteral("thumbs/"));
-    }
-    UpdateCredits(balance.balance);
+    const std::optional<CreditsAnswer> credits = requestCredits();
+    UpdateCredits(credits ? credits->balance : QStringLiteral("n/a temporarily"));
     m.session.currentChannel = QStringLiteral("none");
     m.app.sessionNotStarted = false;
 
@@ -364,6 +357,20 @@ void SessionController::endAdvertisement()
     m.main.setAdvertisementInFront(false);
     if (m.advert)
         m.advert->showBlank();
+}
+
+std::optional<CreditsAnswer> SessionController::requestCredits()
+{
+    const CommandResult r =
+        m.channel.send(m.app.serverBaseAddress, Command(QStringLiteral("crds")).credentials(user(), password()));
+    if (!r.ok)
+        return std::nullopt;
+    const CreditsAnswer answer = CreditsAnswer::parse(r.answer);
+    if (answer.hasChannelList) {
+        m.session.channels.UpdateChannels(answer.channelList);
+        m.main.showChannels(m.session.channels, m.app.dataFolder + QStringLiteral("thumbs/"));
+    }
+    return answer;
 }
 
 void SessionController::UpdateCredits(const QString &balance)

@@ -2,9 +2,11 @@
 
 #include "NetworkProfile.h"
 #include "SessionState.h"
+#include "protocol/SessionAnswers.h"
 
 #include <QObject>
 #include <functional>
+#include <optional>
 
 struct AppState;
 class Catalogue;
@@ -46,6 +48,9 @@ public:
 
     void StartStuff();
     void UpdateCredits(const QString &balance);
+    // "crds": the balance, or nothing when the request fails. A channel list
+    // that comes with the answer replaces the shown one.
+    std::optional<CreditsAnswer> requestCredits();
     void SaveSettings();
     void Logout();
     // "Recommend": selects the provider that suits the caller's address.
