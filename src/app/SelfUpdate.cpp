@@ -10,7 +10,6 @@ namespace SelfUpdate {
 
 namespace {
 
-constexpr int kMakerWebPort = 90;
 const QString kDownloadPath = QStringLiteral("/downloads/kestreltv.exe");
 const QString kOperatorPath = QStringLiteral("/kestreltv.exe");
 
@@ -57,7 +56,7 @@ Addresses addresses(const QString &networkDisplayName, const QString &serverBase
     if (networkDisplayName == u"Zelcom")
         a.primary = serverBaseAddress + kOperatorPath;
     else
-        a.primary = ServerAddress::onPort(serverBaseAddress, kMakerWebPort) + kDownloadPath;
+        a.primary = ServerAddress::onPort(serverBaseAddress, ServerAddress::kMakerWebPort) + kDownloadPath;
     a.secondary = serverBaseAddress + kDownloadPath;
     return a;
 }

@@ -21,6 +21,7 @@
 #include "account/ParentalControl.h"
 #include "protocol/CommandChannel.h"
 #include "protocol/ProviderRecommend.h"
+#include "tv/PlayerLayout.h"
 
 #include <QApplication>
 #include <QFile>
@@ -401,9 +402,9 @@ void SessionController::SaveSettings()
         QRect geometry = m.main.geometry();
         // A folded panel is stored unfolded, so the full size comes back.
         if (m.main.bottomPanelCollapsed())
-            geometry.setHeight(geometry.height() + 137);
+            geometry.setHeight(geometry.height() + PlayerLayout::kPagesHeightChange);
         if (m.main.sidePanelCollapsed())
-            geometry.setWidth(geometry.width() + 170);
+            geometry.setWidth(geometry.width() + PlayerLayout::kListWidthChange);
         s.geometry = geometry;
     }
     s.sound = m.session.volume.position();

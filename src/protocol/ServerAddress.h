@@ -18,6 +18,10 @@ struct HostPort
 // Host and port of a base address such as "http://127.0.0.1:8080" (port 80 when none is named).
 HostPort hostPort(const QString &baseAddress);
 
+// The maker's central web server: update downloads, the now-on page and the
+// preview pictures.
+constexpr int kMakerWebPort = 90;
+
 // "http://host" + ":" + port for port N of the base address's host.
 QString onPort(const QString &baseAddress, int port);
 

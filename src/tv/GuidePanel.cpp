@@ -7,11 +7,6 @@
 
 #include <QListWidget>
 
-namespace {
-// The maker's central web server answers on port 90 of the central host.
-constexpr int kMakerWebPort = 90;
-} // namespace
-
 GuidePanel::GuidePanel(Parts parts) : m(std::move(parts))
 {
     connect(&m.main, &MainWindow::tvGuideChosen, this, &GuidePanel::viewTvGuide);
@@ -58,7 +53,7 @@ void GuidePanel::AcumlaKTV()
     for (int i = 0; i < list->count(); ++i)
         captions.append(list->item(i)->text());
     const bool support = m.main.currentPage() == MainWindow::Support;
-    openInPanel(GuidePages::nowOnAddress(ServerAddress::onPort(m.serverBaseAddress(), kMakerWebPort), support,
+    openInPanel(GuidePages::nowOnAddress(ServerAddress::onPort(m.serverBaseAddress(), ServerAddress::kMakerWebPort), support,
                                          m.main.advertPanel()->width(), GuidePages::nowOnChannels(captions)));
 }
 

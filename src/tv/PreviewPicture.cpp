@@ -10,7 +10,6 @@
 #include <QUrl>
 
 namespace {
-constexpr int kPicturePort = 90;
 constexpr int kRedrawMs = 10000;
 constexpr int kClickGuardMs = 300;
 constexpr int kDownloadMs = 30000;
@@ -39,7 +38,7 @@ PreviewPicture::~PreviewPicture() = default;
 
 QString PreviewPicture::address(const QString &serverBaseAddress, const QString &channel)
 {
-    return ServerAddress::onPort(serverBaseAddress, kPicturePort) + QStringLiteral("/kestreltv/")
+    return ServerAddress::onPort(serverBaseAddress, ServerAddress::kMakerWebPort) + QStringLiteral("/kestreltv/")
            + QString::fromLatin1(QUrl::toPercentEncoding(channel)) + QStringLiteral(".jpg");
 }
 
