@@ -111,7 +111,6 @@ void PlayerController::PlayContent(
             return;
         }
         advertAddress = ad.answer.trimmed();
-        m_advertTimer.start(m.session.advertisementIntervalMs);
     }
 
     const QString provider = Playback::providerName(cnt, m.session.providers);
@@ -225,13 +224,7 @@ void PlayerController::Disconnect()
 {
     m.main.showMessage(QStringLiteral("please wait a few moments..."), 0);
     Delay(10);
-    m_progressTimer.stop();
-    m_rerunTimer.stop();
-    m_stopped = true;
-    if (m_player)
-        m_player->stop();
-    m.main.playerBar()->setProgressText(QString());
-    m.main.playerBar()->setSeekable(false);
+    stopPlayback();
     // libmpv needs no pause to let go of a stream before the next one.
     m.main.showMessage(QStringLiteral("disconnected..."), 5);
 }
@@ -428,4 +421,7 @@ void PlayerController::stopPlayback()
     m_stopped = true;
     if (m_player)
         m_player->stop();
+    // The bar's progress belongs to what was playing.
+    m.main.playerBar()->setProgressText(QString());
+    m.main.playerBar()->setSeekable(false);
 }
