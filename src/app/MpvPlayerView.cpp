@@ -292,7 +292,9 @@ PlayerView::Progress MpvPlayerView::progress() const
                 const mpv_node &value = state.u.list->values[i];
                 if (!std::strcmp(key, "cache-end") && value.format == MPV_FORMAT_DOUBLE)
                     cacheEnd = value.u.double_;
-                else if (!std::strcmp(key, "fw-bytes") && value.format == MPV_FORMAT_INT64)
+                // What has arrived: the cache's bytes behind and ahead of the
+                // play position ("fw-bytes" alone shrinks as playback goes on).
+                else if (!std::strcmp(key, "total-bytes") && value.format == MPV_FORMAT_INT64)
                     p.downloadBytes = value.u.int64;
                 else if (!std::strcmp(key, "eof") && value.format == MPV_FORMAT_FLAG)
                     atEnd = value.u.flag != 0;

@@ -31,7 +31,7 @@ public:
     {
         int bufferPercent = 0;    // how full the buffer is (a live stream)
         int downloadPercent = 0;  // how much of finite media has arrived
-        qint64 downloadBytes = 0; // bytes held ahead of the play position
+        qint64 downloadBytes = 0; // bytes that have arrived (held in the cache)
         double position = 0;      // seconds
         double duration = 0;      // seconds; 0 when unknown (live)
         bool buffering = false;   // playback waits for the network
