@@ -9,18 +9,22 @@
 // login window never waits for their libraries. A module exports one factory
 // function; the object it makes must be deleted before the module unloads
 // (QLibrary keeps modules loaded until the program ends).
+template<typename Function>
+Function resolveFromModule(const QString &path, const char *symbol, QString *error)
+{
+    QLibrary library(path);
+    auto function = reinterpret_cast<Function>(library.resolve(symbol));
+    if (!function && error)
+        *error = library.errorString();
+    return function;
+}
+
 template<typename Interface, typename... Args>
 std::unique_ptr<Interface> createFromModule(const QString &path, const char *factory, QString *error, Args... args)
 {
-    QLibrary library(path);
     using Factory = Interface *(*)(Args...);
-    auto create = reinterpret_cast<Factory>(library.resolve(factory));
-    if (!create) {
-        if (error)
-            *error = library.errorString();
-        return nullptr;
-    }
-    return std::unique_ptr<Interface>(create(args...));
+    const auto create = resolveFromModule<Factory>(path, factory, error);
+    return create ? std::unique_ptr<Interface>(create(args...)) : nullptr;
 }
 
 // The folder of the running program, where the modules are.
