@@ -1,5 +1,6 @@
 #include "Pictures.h"
 
+#include "FileBytes.h"
 #include "Store.h"
 
 #include <cerrno>
@@ -11,7 +12,6 @@
 #include <fcntl.h>
 #include <fstream>
 #include <spawn.h>
-#include <sstream>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -191,16 +191,6 @@ bool runFfmpeg(const std::vector<std::string> &args)
     return false;
 }
 
-std::optional<std::string> readWhole(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 bool safeForFilter(const std::string &path)
 {
     return path.find_first_of(":',;[]\\=%\n") == std::string::npos;
@@ -255,7 +245,7 @@ std::optional<std::string> PreviewPictures::render(const std::string &channelNam
     }
     std::optional<std::string> picture;
     if (ok)
-        picture = readWhole(out);
+        picture = readWholeFile(out);
     std::remove(out.c_str());
     std::remove(labelFile.c_str());
     return picture;

@@ -1,11 +1,11 @@
 #include "Updates.h"
 
+#include "FileBytes.h"
+
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <sys/stat.h>
 
 namespace devsrv {
@@ -20,21 +20,16 @@ std::string base64(const unsigned char *data, std::size_t size)
     return out;
 }
 
-std::optional<std::string> readFile(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
 } // namespace
 
 UpdatePublisher::UpdatePublisher(std::string programPath, std::string keyPath)
     : m_programPath(std::move(programPath)), m_keyPath(std::move(keyPath))
 {
+}
+
+UpdatePublisher::~UpdatePublisher()
+{
+    EVP_PKEY_free(static_cast<EVP_PKEY *>(m_key));
 }
 
 bool UpdatePublisher::ready(std::string &error)
@@ -84,7 +79,7 @@ bool UpdatePublisher::loadKey(std::string &error)
 
 std::optional<std::string> UpdatePublisher::program()
 {
-    return readFile(m_programPath);
+    return readWholeFile(m_programPath);
 }
 
 std::optional<std::string> UpdatePublisher::signature()

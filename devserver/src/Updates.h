@@ -13,6 +13,9 @@ namespace devsrv {
 class UpdatePublisher {
 public:
     UpdatePublisher(std::string programPath, std::string keyPath);
+    ~UpdatePublisher();
+    UpdatePublisher(const UpdatePublisher &) = delete;
+    UpdatePublisher &operator=(const UpdatePublisher &) = delete;
 
     bool ready(std::string &error);
     // The program's bytes, or nothing when the file cannot be read.
