@@ -3,6 +3,7 @@
 #include "app/AtomicFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cerrno>
@@ -140,7 +141,10 @@ bool AsfRecordingFile::finish(int *code)
     m_fd = -1;
     if (!m_header) // nothing was ever written: no empty file is left behind
         ::unlink(QFile::encodeName(m_path).constData());
-    journal(false);
+    // A header that could not be finished stays listed: the next start
+    // repairs the file.
+    if (ok)
+        journal(false);
     if (code)
         *code = error;
     return ok;
@@ -211,9 +215,14 @@ bool AsfRecordingFile::repair(const QString &path, QString *error)
 QStringList AsfRecordingFile::repairPending(const QString &journalPath)
 {
     QStringList repaired;
-    for (const QString &path : readJournal(journalPath))
-        if (QFile::exists(path) && repair(path))
+    for (const QString &path : readJournal(journalPath)) {
+        // Still empty: the program ended while the source was being opened,
+        // before anything was written. Such a file is no recording.
+        if (QFileInfo(path).size() == 0)
+            QFile::remove(path);
+        else if (QFile::exists(path) && repair(path))
             repaired.append(path);
+    }
     QFile::remove(journalPath);
     return repaired;
 }

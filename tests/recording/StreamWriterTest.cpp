@@ -201,8 +201,17 @@ TEST(StreamWriter, AKilledRecordingPlaysAndIsRepairedAtTheNextStart)
             QStringLiteral("null"), QStringLiteral("-") },
         &code);
     EXPECT_EQ(code, 0);
-    // ... and repaired from the journal: whole packets, the right length.
+    // ... and repaired from the journal: whole packets, the right length. A
+    // second recording killed while its source was still opening left an
+    // empty file: that one is removed.
+    const QString opening = dir.file(QStringLiteral("opening.asf"));
+    dir.write(QStringLiteral("opening.asf"), {});
+    QFile list(journal);
+    ASSERT_TRUE(list.open(QIODevice::Append));
+    list.write(QFile::encodeName(opening) + '\n');
+    list.close();
     EXPECT_EQ(AsfRecordingFile::repairPending(journal), QStringList { out });
+    EXPECT_FALSE(QFile::exists(opening));
     EXPECT_FALSE(QFile::exists(journal));
     const AsfHeader repaired = headerOf(readAll(out));
     EXPECT_FALSE(repaired.broadcast());
