@@ -244,6 +244,7 @@ QWidget *OptionsPage::buildGeneralPage()
     m_folderLabel = new QLabel(page);
     m_folder = new QLineEdit(page);
     m_folder->setObjectName(QStringLiteral("recordingFolder"));
+    connect(m_folder, &QLineEdit::textChanged, this, &OptionsPage::recordingFolderChanged);
     m_folderLabel->setBuddy(m_folder);
     m_chooseFolder = new QPushButton(QStringLiteral("..."), page);
     m_chooseFolder->setObjectName(QStringLiteral("chooseFolder"));
@@ -461,6 +462,10 @@ bool OptionsPage::xCloses() const
 QString OptionsPage::recordingFolder() const
 {
     return m_folder->text();
+}
+void OptionsPage::setRecordingFolder(const QString &folder)
+{
+    m_folder->setText(folder);
 }
 bool OptionsPage::yahooStatus() const
 {

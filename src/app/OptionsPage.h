@@ -50,6 +50,7 @@ public:
     bool remoteActive() const; // never while the PIN box is empty
     bool xCloses() const;
     QString recordingFolder() const;
+    void setRecordingFolder(const QString &folder);
     bool yahooStatus() const;
     bool keepAspectRatio() const;
     bool osd() const;
@@ -78,6 +79,7 @@ Q_SIGNALS:
     void timeFormatChanged(bool twentyFourHours);
     void remoteActiveChanged(bool active);
     void remotePinChanged(const QString &pin); // the PIN box, as typed or loaded
+    void recordingFolderChanged(const QString &folder); // as typed, chosen or loaded
 
 private:
     QWidget *buildConnectionPage();

@@ -79,11 +79,8 @@ RecordingController::RecordingController(Parts parts)
     m_lastOutput = m.main.optionsPage()->recordingFolder();
     m.page.setFolder(m.main.optionsPage()->recordingFolder());
     // One folder shown in two places: the Recording page and the Options page.
-    if (auto *optionsFolder
-        = m.main.optionsPage()->findChild<QLineEdit *>(QStringLiteral("recordingFolder"))) {
-        connect(optionsFolder, &QLineEdit::textChanged, &m.page, &RecordingPage::setFolder);
-        connect(&m.page, &RecordingPage::folderChanged, optionsFolder, &QLineEdit::setText);
-    }
+    connect(m.main.optionsPage(), &OptionsPage::recordingFolderChanged, &m.page, &RecordingPage::setFolder);
+    connect(&m.page, &RecordingPage::folderChanged, m.main.optionsPage(), &OptionsPage::setRecordingFolder);
 
     m_tick.setInterval(kTickMs);
     connect(&m_tick, &QTimer::timeout, this, &RecordingController::tick);

@@ -546,6 +546,17 @@ TEST_F(RecordingTest, StartRecordsTheStreamAddressIntoTheFolderAndStopReleasesTh
     EXPECT_EQ(main.recordingPage()->status(), QStringLiteral("an error occured..."));
 }
 
+TEST_F(RecordingTest, TheFolderIsOneInBothPlaces)
+{
+    main.optionsPage()->setRecordingFolder(QStringLiteral("/tmp/a/"));
+    EXPECT_EQ(main.recordingPage()->folder(), QStringLiteral("/tmp/a/"));
+    auto *pageFolder = main.recordingPage()->findChild<QLineEdit *>(QStringLiteral("recordingPath"));
+    ASSERT_TRUE(pageFolder);
+    pageFolder->selectAll();
+    pageFolder->insert(QStringLiteral("/tmp/b/")); // an edit, as typing is
+    EXPECT_EQ(main.optionsPage()->recordingFolder(), QStringLiteral("/tmp/b/"));
+}
+
 TEST_F(RecordingTest, StartChecksAndRefusals)
 {
     const struct {
