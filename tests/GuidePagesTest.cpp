@@ -60,13 +60,16 @@ TEST(GuidePages, NowOnChannelList)
     const QStringList captions{QStringLiteral("@Now on Kestrel TV"), QStringLiteral("Kestrel News"),
                                QStringLiteral("RO_Stiri"),           QStringLiteral("Sport Plus*"),
                                QStringLiteral("Video on Demand>"),   QStringLiteral("Kids")};
-    EXPECT_EQ(GuidePages::nowOnChannels(captions), QStringLiteral("Kestrel News,Stiri,Sport Plus*,Kids"));
-    EXPECT_EQ(GuidePages::nowOnChannels({}), QString());
+    EXPECT_EQ(GuidePages::nowOnChannels(captions),
+        (QStringList{QStringLiteral("Kestrel News"), QStringLiteral("Stiri"), QStringLiteral("Sport Plus*"),
+            QStringLiteral("Kids")}));
+    EXPECT_TRUE(GuidePages::nowOnChannels({}).isEmpty());
 
     EXPECT_EQ(GuidePages::nowOnAddress(QStringLiteral("http://h:8090"), false, 586,
-                                       QStringLiteral("Kestrel News,Stiri")),
-              QStringLiteral("http://h:8090/channels.php?redirected=true&wsize=586&imgr=4&chans=Kestrel%20News,Stiri"));
-    EXPECT_EQ(GuidePages::nowOnAddress(QStringLiteral("http://h"), true, 400, QStringLiteral("Kids")),
+                  {QStringLiteral("Kestrel News"), QStringLiteral("Stiri"), QStringLiteral("News, Late")}),
+        QStringLiteral(
+            "http://h:8090/channels.php?redirected=true&wsize=586&imgr=4&chans=Kestrel%20News,Stiri,News%2C%20Late"));
+    EXPECT_EQ(GuidePages::nowOnAddress(QStringLiteral("http://h"), true, 400, {QStringLiteral("Kids")}),
               QStringLiteral("http://h/channels_show.php?redirected=true&wsize=400&imgr=4&chans=Kids"));
 }
 

@@ -43,7 +43,7 @@ QString guideAddress(const QString &host, const QString &channel, const QDateTim
            + twoDigits(date.time().hour()) + QStringLiteral("&user=") + encoded(user);
 }
 
-QString nowOnChannels(const QStringList &captions)
+QStringList nowOnChannels(const QStringList &captions)
 {
     QStringList names;
     for (const QString &caption : captions) {
@@ -51,15 +51,15 @@ QString nowOnChannels(const QStringList &captions)
             continue;
         names.append(caption.contains(u'_') ? caption.mid(3) : caption);
     }
-    return names.join(u',');
+    return names;
 }
 
-QString nowOnAddress(const QString &host, bool supportPageShown, int width, const QString &channels)
+QString nowOnAddress(const QString &host, bool supportPageShown, int width, const QStringList &channels)
 {
-    // The names are encoded one by one; the commas between them stay.
-    QStringList parts = channels.split(u',');
-    for (QString &part : parts)
-        part = encoded(part);
+    // The names are encoded one by one (a comma inside a name too); the commas between them stay.
+    QStringList parts;
+    for (const QString &channel : channels)
+        parts.append(encoded(channel));
     return host + (supportPageShown ? QStringLiteral("/channels_show.php") : QStringLiteral("/channels.php"))
            + QStringLiteral("?redirected=true&wsize=") + QString::number(width) + QStringLiteral("&imgr=4&chans=")
            + parts.join(u',');

@@ -22,8 +22,8 @@ QString guideAddress(const QString &host, const QString &channel, const QDateTim
 
 // The now-on page's channel names: list captions without "@" or ">"; a
 // caption with "_" loses its three-character region prefix; joined with ",".
-QString nowOnChannels(const QStringList &captions);
-QString nowOnAddress(const QString &host, bool supportPageShown, int width, const QString &channels);
+QStringList nowOnChannels(const QStringList &captions);
+QString nowOnAddress(const QString &host, bool supportPageShown, int width, const QStringList &channels);
 
 // The text of the most-viewed label for the answer of "/top" (`ok` false
 // when the command failed).
