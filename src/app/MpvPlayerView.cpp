@@ -96,12 +96,21 @@ void MpvPlayerView::initializeGL()
             }, Qt::QueuedConnection);
         },
         this);
+    // The video was switched off with the old renderer: the play goes on where
+    // it is, with its picture drawn by this one.
+    if (m_hadRenderer && m_playing)
+        setProperty("vid", "auto");
+    m_hadRenderer = true;
 }
 
 void MpvPlayerView::releaseRenderer()
 {
     if (!m_render)
         return;
+    // Freeing a renderer that still draws a video ends the play with an
+    // error; with the video switched off first, the play (and its sound) goes on.
+    if (m_playing && m_mpv)
+        setProperty("vid", "no");
     makeCurrent();
     mpv_render_context_free(m_render);
     m_render = nullptr;

@@ -45,6 +45,7 @@ private:
 
     mpv_handle *m_mpv = nullptr;
     mpv_render_context *m_render = nullptr;
+    bool m_hadRenderer = false; // a renderer was made before: this one replaces it
     bool m_playing = false;
     bool m_frameReady = false;
     bool m_frameShown = false;

@@ -391,12 +391,7 @@ void PlayerController::toggleDesktopPlayback()
     item->setChecked(m_desktopWindow != nullptr);
     DiagnosticLog::write(
         QStringLiteral("desktop-playback"), m_desktopWindow ? QStringLiteral("on") : QStringLiteral("off"));
-    // The video's drawing surface is made anew in its new window: the stream opens again on it.
-    if (!m_stopped) {
-        m_frameSeen = false;
-        m_zap.start();
-        m_player->play(m_url, m_cacheSeconds);
-    }
+    // The player draws on in the new window from where it is; nothing opens again.
 }
 
 void PlayerController::renderingModeChanged(int mode)

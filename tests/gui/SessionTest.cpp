@@ -412,7 +412,7 @@ TEST_F(PlayContentTest, DesktopPlaybackMovesTheVideoOutOfTheWindowAndBack)
     EXPECT_NE(fake->view.window(), &main);
     EXPECT_TRUE(fake->view.window()->isVisible());
     EXPECT_FALSE(main.isVisible());
-    EXPECT_EQ(fake->played.size(), 2) << "the stream opens again on the new surface";
+    EXPECT_EQ(fake->played.size(), 1) << "the play goes on; nothing opens again";
 
     player.toggleDesktopPlayback();
     EXPECT_FALSE(main.desktopPlaybackAction()->isChecked());

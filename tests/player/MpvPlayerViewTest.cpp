@@ -1,0 +1,81 @@
+#include "app/ModuleLoader.h"
+#include "support/TempDir.h"
+#include "tv/PlayerView.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QThread>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+template<typename Done>
+bool pumpUntil(Done done, int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < ms) {
+        QApplication::processEvents();
+        QThread::msleep(5);
+    }
+    return done();
+}
+
+void pump(int ms)
+{
+    pumpUntil([] { return false; }, ms);
+}
+
+} // namespace
+
+// Desktop playback moves the video into another window, which gives the
+// view a new OpenGL context and so a new renderer. The play must go on from
+// where it was, its picture drawn in the new window, not start again or fail.
+TEST(MpvPlayerView, MovedToAnotherWindowPlaysOnFromWhereItWas)
+{
+    TempDir dir;
+    const QString clip = dir.file(QStringLiteral("clip.wmv"));
+    ASSERT_EQ(QProcess::execute(QStringLiteral("ffmpeg"),
+                  { QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+                      QStringLiteral("-i"), QStringLiteral("testsrc=size=320x240:rate=25"), QStringLiteral("-f"),
+                      QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=frequency=440"),
+                      QStringLiteral("-t"), QStringLiteral("30"), QStringLiteral("-c:v"), QStringLiteral("wmv2"),
+                      QStringLiteral("-c:a"), QStringLiteral("wmav2"), clip }),
+        0);
+
+    QWidget first;
+    first.resize(400, 300);
+    auto *firstLayout = new QVBoxLayout(&first);
+    QString error;
+    std::unique_ptr<PlayerView> player = createFromModule<PlayerView, QWidget *>(
+        QStringLiteral(KTV_MODULE_DIR "/ktvmedia.so"), "ktvCreatePlayerView", &error, &first);
+    ASSERT_TRUE(player) << error.toStdString();
+    QStringList failures;
+    bool shown = false;
+    player->onFirstFrame = [&] { shown = true; };
+    player->onFailed = [&](const QString &why) { failures.append(why); };
+    firstLayout->addWidget(player->widget());
+    first.show();
+    player->play(clip, 1);
+    ASSERT_TRUE(pumpUntil([&] { return shown; }, 20000)) << failures.join(u';').toStdString();
+    player->seekTo(10);
+    ASSERT_TRUE(pumpUntil([&] { return player->progress().position >= 10; }, 10000));
+
+    QWidget second;
+    second.resize(500, 400);
+    auto *secondLayout = new QVBoxLayout(&second);
+    secondLayout->addWidget(player->widget());
+    second.show();
+    first.hide();
+    pump(1500);
+
+    EXPECT_TRUE(failures.isEmpty()) << failures.join(u';').toStdString();
+    EXPECT_GE(player->progress().position, 10.0) << "the play went on, it did not start again";
+    EXPECT_TRUE(player->snapshot(dir.file(QStringLiteral("after.png")))) << "the video is on";
+    // The widget belongs to the second window now; it goes with it.
+    player->widget()->setParent(nullptr);
+}
