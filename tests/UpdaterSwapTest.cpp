@@ -1,4 +1,4 @@
-#include "UpdaterSwap.h"
+#include "updater/UpdaterSwap.h"
 #include "support/TempDir.h"
 
 #include <QCryptographicHash>

@@ -3,7 +3,7 @@
 #include "ParentalControl.h"
 #include "ParentalSettingsWindow.h"
 #include "app/Catalogue.h"
-#include "app/InfoBox.h"
+#include "widgets/InfoBox.h"
 #include "app/SettingKeys.h"
 
 #include <QHBoxLayout>

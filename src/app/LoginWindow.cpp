@@ -4,7 +4,7 @@
 #include "Catalogue.h"
 #include "Delay.h"
 #include "LogoArt.h"
-#include "StarPasswordStyle.h"
+#include "widgets/StarPasswordStyle.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>

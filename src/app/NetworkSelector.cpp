@@ -1,6 +1,6 @@
 #include "NetworkSelector.h"
 
-#include "InfoBox.h"
+#include "widgets/InfoBox.h"
 
 #include "PickDialogLayout.h"
 

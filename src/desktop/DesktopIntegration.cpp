@@ -1,6 +1,6 @@
 #include "DesktopIntegration.h"
 
-#include "app/PlayerController.h"
+#include "tv/PlayerController.h"
 
 #include "MprisStatus.h"
 #include "OnTop.h"
@@ -8,11 +8,11 @@
 #include "ShutdownPrompt.h"
 #include "ShutdownTimer.h"
 #include "TrayIcon.h"
-#include "app/ChannelSwitcher.h"
+#include "tv/ChannelSwitcher.h"
 #include "app/DiagnosticLog.h"
-#include "app/MainWindow.h"
-#include "app/OptionsPage.h"
-#include "app/SessionController.h"
+#include "tv/MainWindow.h"
+#include "tv/OptionsPage.h"
+#include "protocol/SessionController.h"
 
 #include <QAction>
 #include <QApplication>

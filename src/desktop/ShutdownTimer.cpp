@@ -2,7 +2,7 @@
 
 #include "ShutdownPrompt.h"
 #include "app/DiagnosticLog.h"
-#include "app/InfoBox.h"
+#include "widgets/InfoBox.h"
 
 #include <QAction>
 #include <QMenu>

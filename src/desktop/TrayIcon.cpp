@@ -2,8 +2,8 @@
 
 #include "app/Catalogue.h"
 #include "app/DiagnosticLog.h"
-#include "app/MainWindow.h"
-#include "app/OptionsPage.h"
+#include "tv/MainWindow.h"
+#include "tv/OptionsPage.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>

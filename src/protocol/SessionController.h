@@ -1,8 +1,8 @@
 #pragma once
 
-#include "NetworkProfile.h"
+#include "app/NetworkProfile.h"
 #include "SessionState.h"
-#include "protocol/SessionAnswers.h"
+#include "SessionAnswers.h"
 
 #include <QObject>
 #include <functional>

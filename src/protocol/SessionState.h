@@ -1,6 +1,6 @@
 #pragma once
 
-#include "protocol/SessionAnswers.h"
+#include "SessionAnswers.h"
 #include "tv/ChannelList.h"
 #include "tv/VolumeControl.h"
 

@@ -1,7 +1,7 @@
 #include "SchedulerDialog.h"
 
 #include "app/Catalogue.h"
-#include "app/InfoBox.h"
+#include "widgets/InfoBox.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,15 +1,15 @@
 #include "RemoteCommands.h"
 
-#include "app/PlayerController.h"
+#include "tv/PlayerController.h"
 
 #include "LazyRemoteServer.h"
 #include "RemoteControl.h"
 #include "app/Catalogue.h"
-#include "app/ChannelSwitcher.h"
+#include "tv/ChannelSwitcher.h"
 #include "app/DiagnosticLog.h"
-#include "app/MainWindow.h"
-#include "app/OptionsPage.h"
-#include "app/SessionController.h"
+#include "tv/MainWindow.h"
+#include "tv/OptionsPage.h"
+#include "protocol/SessionController.h"
 
 #include <QComboBox>
 #include <QDesktopServices>

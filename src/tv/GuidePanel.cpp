@@ -3,7 +3,7 @@
 #include "AdvertBrowser.h"
 #include "MainWindow.h"
 #include "protocol/ServerAddress.h"
-#include "tv/GuidePages.h"
+#include "GuidePages.h"
 
 #include <QListWidget>
 

@@ -1,7 +1,7 @@
 #include "LazyAdvertBrowser.h"
 
-#include "DiagnosticLog.h"
-#include "ModuleLoader.h"
+#include "app/DiagnosticLog.h"
+#include "app/ModuleLoader.h"
 
 #include <QUrl>
 

@@ -1,7 +1,7 @@
 #include "LazyWelcomeSound.h"
 
-#include "DiagnosticLog.h"
-#include "ModuleLoader.h"
+#include "app/DiagnosticLog.h"
+#include "app/ModuleLoader.h"
 
 LazyWelcomeSound::LazyWelcomeSound() = default;
 LazyWelcomeSound::~LazyWelcomeSound() = default;

@@ -1,11 +1,11 @@
 #include "MainWindow.h"
 
-#include "AppState.h"
-#include "Catalogue.h"
+#include "app/AppState.h"
+#include "app/Catalogue.h"
 #include "OptionsPage.h"
-#include "PictureButton.h"
+#include "widgets/PictureButton.h"
 #include "PlayerBar.h"
-#include "tv/PlayerLayout.h"
+#include "PlayerLayout.h"
 #include "recording/RecordingPage.h"
 #include "recording/RerunPage.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tv/ChannelList.h"
+#include "ChannelList.h"
 
 #include <QMainWindow>
 #include <QPointer>

@@ -1,7 +1,7 @@
 #include "MostViewedLine.h"
 
-#include "Catalogue.h"
-#include "tv/GuidePages.h"
+#include "app/Catalogue.h"
+#include "GuidePages.h"
 
 #include <QLabel>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tv/PlayerView.h"
+#include "PlayerView.h"
 
 #include <QOpenGLWidget>
 

@@ -1,10 +1,10 @@
 #include "OptionsPage.h"
 
-#include "StarPasswordStyle.h"
+#include "widgets/StarPasswordStyle.h"
 
-#include "Catalogue.h"
-#include "InfoBox.h"
-#include "MainSettings.h"
+#include "app/Catalogue.h"
+#include "widgets/InfoBox.h"
+#include "app/MainSettings.h"
 
 #include <QCheckBox>
 #include <QCollator>

@@ -1,6 +1,6 @@
 #include "PlayerBar.h"
 
-#include "Catalogue.h"
+#include "app/Catalogue.h"
 
 #include <QLabel>
 #include <QPushButton>

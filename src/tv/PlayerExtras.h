@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tv/GuidePanel.h"
+#include "GuidePanel.h"
 
 #include <QObject>
 #include <memory>

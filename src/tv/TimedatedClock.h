@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tv/ClockSync.h"
+#include "ClockSync.h"
 
 // The system clock through systemd-timedated on the system bus. Setting it
 // needs the desktop's permission (polkit); a refusal is reported, never hidden.

@@ -1,6 +1,6 @@
 #include "InfoBox.h"
 
-#include "Catalogue.h"
+#include "app/Catalogue.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -1,6 +1,6 @@
 #include "app/AppState.h"
-#include "app/MainWindow.h"
-#include "app/OptionsPage.h"
+#include "tv/MainWindow.h"
+#include "tv/OptionsPage.h"
 #include "desktop/TrayIcon.h"
 #include "support/WaitFor.h"
 

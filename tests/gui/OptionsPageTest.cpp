@@ -1,4 +1,4 @@
-#include "app/OptionsPage.h"
+#include "tv/OptionsPage.h"
 
 #include "account/ParentalControl.h"
 #include "account/ParentalPrompt.h"

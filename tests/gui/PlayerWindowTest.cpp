@@ -1,9 +1,9 @@
 #include "app/AppState.h"
 #include "app/Delay.h"
-#include "app/MainWindow.h"
-#include "app/PlayerBar.h"
+#include "tv/MainWindow.h"
+#include "tv/PlayerBar.h"
 #include "app/MainSettings.h"
-#include "app/OptionsPage.h"
+#include "tv/OptionsPage.h"
 
 #include <QMenu>
 #include <QTest>

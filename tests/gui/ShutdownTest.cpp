@@ -1,5 +1,5 @@
 #include "app/AppState.h"
-#include "app/MainWindow.h"
+#include "tv/MainWindow.h"
 #include "desktop/PowerOff.h"
 #include "desktop/ShutdownPrompt.h"
 #include "desktop/ShutdownTimer.h"
