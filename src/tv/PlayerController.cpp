@@ -51,7 +51,13 @@ PlayerController::PlayerController(Parts parts) : m(parts)
     });
 }
 
-PlayerController::~PlayerController() = default;
+PlayerController::~PlayerController()
+{
+    // The view has one owner, this controller. Deleting it first takes it out of
+    // whichever window holds it, so the desktop playback window, which goes
+    // next, does not delete it a second time.
+    m_player.reset();
+}
 
 QString PlayerController::user() const
 {

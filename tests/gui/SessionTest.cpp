@@ -420,6 +420,26 @@ TEST_F(PlayContentTest, DesktopPlaybackMovesTheVideoOutOfTheWindowAndBack)
     EXPECT_TRUE(main.isVisible());
 }
 
+TEST_F(PlayContentTest, EndingDuringDesktopPlaybackReleasesTheViewOnce)
+{
+    // The program ends (SIGTERM, Exit) while the video is on the desktop: the
+    // controller goes with the desktop window still holding the view.
+    session.advertisementFree = true;
+    main.show();
+    {
+        PlayerController ending{{state, session, channel, login, main, &advert, [this](QWidget *) {
+                                     auto made = std::make_unique<FakePlayer>();
+                                     fake = made.get();
+                                     return std::unique_ptr<PlayerView>(std::move(made));
+                                 }}};
+        ending.PlayContent(QStringLiteral("http://alpha/tv"), false, QStringLiteral("News"), true, {}, false);
+        ASSERT_TRUE(fake);
+        ending.toggleDesktopPlayback();
+        ASSERT_TRUE(ending.desktopPlayback());
+    } // a view deleted twice crashes here
+    fake = nullptr;
+}
+
 namespace {
 
 // Stands in for the libavformat writer: remembers what the page asked of it
