@@ -100,6 +100,8 @@ void KestrelApp::start()
         m_state, m_session, m_channel, *m_login, *m_main, m_parental, *m_parentalPrompt, *m_sessionController,
         *m_player, &m_clock});
     m_sessionController->startSelectedChannel = [this] { m_switcher->ChangeChannelClick(); };
+    connect(m_sessionController.get(), &SessionController::sessionStarted, this, [this] { m_sessionRunning = true; });
+    connect(m_sessionController.get(), &SessionController::sessionEnded, this, [this] { m_sessionRunning = false; });
     connect(m_sessionController.get(), &SessionController::sessionEnded, m_switcher.get(),
             &ChannelSwitcher::stopPlayback);
     ChannelSwitcher *switcher = m_switcher.get();
@@ -385,7 +387,9 @@ void KestrelApp::languageChanged()
 
 void KestrelApp::requestClose()
 {
-    if (m_main && m_main->isVisible())
+    // A session hidden in the tray or behind desktop playback ends as a visible
+    // one does: its settings are saved and its recordings finished.
+    if (m_main && (m_main->isVisible() || m_sessionRunning))
         m_main->close();
     else if (m_login)
         m_login->close();

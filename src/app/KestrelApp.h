@@ -102,6 +102,7 @@ private:
     TimedatedClock m_clock;
     std::unique_ptr<GlobalHotKeys> m_hotKeys;
     quint16 m_remotePort = 81;
+    bool m_sessionRunning = false; // from the end of a sign-in to the main window's close
     std::unique_ptr<DesktopIntegration> m_desktop;
     std::unique_ptr<RemoteCommands> m_remote;
     std::unique_ptr<SelfUpdater> m_updater;
