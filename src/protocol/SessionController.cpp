@@ -189,7 +189,7 @@ bool SessionController::handleRefusal(const QString &message, const QString &dis
         }
     }
     // Any other message is shown as it came.
-    QMessageBox::information(&m.login, QApplication::applicationName(), message);
+    PlainMessageBox(&m.login, message);
     return true;
 }
 
@@ -338,7 +338,7 @@ void SessionController::StartStuff()
         m.app.serverBaseAddress,
         Command(QStringLiteral("nmsg")).credentials(user(), password()).arg(languageCode));
     if (news.ok && news.answer != u"none" && news.answer != u"ok" && news.answer != u"denied...")
-        QMessageBox::information(&m.main, QApplication::applicationName(), news.answer);
+        PlainMessageBox(&m.main, news.answer);
     Delay(kCommandPauseMs);
 
     const CommandResult definitions =

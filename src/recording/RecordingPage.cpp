@@ -48,6 +48,7 @@ RecordingPage::RecordingPage(QWidget *parent) : QWidget(parent)
     m_remove = button("schedulerRemove", &RecordingPage::removeClicked);
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("recordingStatus"));
+    m_status->setTextFormat(Qt::PlainText); // refusals and channel names from the server
     m_status->setFrameShape(QFrame::StyledPanel);
     m_log = new QPlainTextEdit(this);
     m_log->setObjectName(QStringLiteral("writerLog"));

@@ -41,6 +41,7 @@ RerunPage::RerunPage(QWidget *parent) : QWidget(parent)
     m_view->setObjectName(QStringLiteral("rerunView"));
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("rerunStatus"));
+    m_status->setTextFormat(Qt::PlainText); // refusals and channel names from the server
     m_status->setFrameShape(QFrame::StyledPanel);
 
     for (const QString &day : RerunRequest::kWeekdays)

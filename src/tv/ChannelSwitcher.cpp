@@ -152,7 +152,7 @@ void ChannelSwitcher::synchronizeClock(const QString &rejection)
         message = GetLang(ClockSync::kSynchronized);
     else
         DiagnosticLog::write(QStringLiteral("clock"), QStringLiteral("not set: ") + error);
-    QMessageBox::information(&m.main, QApplication::applicationName(), message);
+    PlainMessageBox(&m.main, message);
 }
 
 void ChannelSwitcher::oneDayOffer(const QString &messageText)
@@ -166,8 +166,7 @@ void ChannelSwitcher::oneDayOffer(const QString &messageText)
                              + u' ' + m.session.oneDayPrice + QStringLiteral(". ")
                              + GetLang(QStringLiteral("Note that you can also subscribe for a longer period by "
                                                       "choosing Account - Subscriptions..."));
-    if (QMessageBox::information(&m.main, QApplication::applicationName(), question,
-                                 QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+    if (PlainMessageBox(&m.main, question, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return;
 
     const QString user = m.login.userField()->text();
@@ -207,7 +206,7 @@ void ChannelSwitcher::oneDayOffer(const QString &messageText)
     Delay(1000);
     const std::optional<CreditsAnswer> after = m.sessionController.requestCredits();
     m.sessionController.UpdateCredits(after ? after->balance : QStringLiteral("n/a temporarily"));
-    QMessageBox::information(&m.main, QApplication::applicationName(), bought.answer);
+    PlainMessageBox(&m.main, bought.answer);
 }
 
 void ChannelSwitcher::notify(const QString &englishText)

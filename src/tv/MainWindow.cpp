@@ -88,6 +88,7 @@ MainWindow::MainWindow(AppState &state, QWidget *parent) : QMainWindow(parent), 
     // The two message panels over the video, hidden together by one timer.
     for (QLabel **panel : {&m_message, &m_message2}) {
         *panel = new QLabel(central);
+        (*panel)->setTextFormat(Qt::PlainText); // server texts and stream titles
         QPalette colours = (*panel)->palette();
         colours.setColor(QPalette::Window, Qt::black);
         colours.setColor(QPalette::WindowText, Qt::white);
@@ -344,6 +345,9 @@ QWidget *MainWindow::makeAccountPage()
     m_userLabel = new QLabel;
     m_networkLabel = new QLabel;
     m_welcome = new QLabel;
+    // The balance, the user and the title being watched come from the server or the user.
+    for (QLabel *label : {m_credits, m_userLabel, m_networkLabel, m_welcome})
+        label->setTextFormat(Qt::PlainText);
     auto *layout = new QVBoxLayout(page);
     layout->addWidget(m_welcome);
     layout->addWidget(m_userLabel);

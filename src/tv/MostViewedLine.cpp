@@ -16,6 +16,7 @@ MostViewedLine::MostViewedLine(QWidget *window, Ask ask, std::function<QString()
       m_zelcom(zelcomEdition)
 {
     m_label->setObjectName(QStringLiteral("mostViewed"));
+    m_label->setTextFormat(Qt::PlainText); // the channel name comes from the server
     QPalette colours = m_label->palette();
     colours.setColor(QPalette::WindowText, QColor(0x00, 0xff, 0x00));
     colours.setColor(QPalette::Window, Qt::black);
