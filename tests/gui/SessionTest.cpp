@@ -70,13 +70,14 @@ public:
     }
 };
 
-// Closes any message box that a step opens, remembering its text.
-void closeMessageBoxes(QTimer *timer, QStringList *seen)
+// Closes any message box that a step opens, remembering its text and how it was read.
+void closeMessageBoxes(QTimer *timer, QStringList *seen, QList<Qt::TextFormat> *formats)
 {
-    QObject::connect(timer, &QTimer::timeout, [seen] {
+    QObject::connect(timer, &QTimer::timeout, [seen, formats] {
         for (QWidget *w : QApplication::topLevelWidgets()) {
             if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible()) {
                 seen->append(box->text());
+                formats->append(box->textFormat());
                 if (QAbstractButton *yes = box->button(QMessageBox::Yes))
                     yes->click(); // questions are answered Yes
                 else
@@ -106,7 +107,7 @@ protected:
             {QStringLiteral("nmsg"), QStringLiteral("none")},
             {QStringLiteral("gspd"), QStringLiteral("News,|Sport,|Film,")},
         };
-        closeMessageBoxes(&boxCloser, &messages);
+        closeMessageBoxes(&boxCloser, &messages, &formats);
         main.optionsPage()->load(MainSettings{}); // as the main window's creation does
     }
 
@@ -133,6 +134,7 @@ protected:
     SessionController controller{{state, session, networks, channel, credentials, parental, login, main, status,
                                   selector, nullptr, nullptr}};
     QStringList messages;
+    QList<Qt::TextFormat> formats;
     QTimer boxCloser;
 };
 
@@ -170,6 +172,29 @@ TEST_F(SessionTest, ARefusedLoginLeavesTheLoginWindow)
     EXPECT_FALSE(main.isVisible());
     EXPECT_EQ(messages, QStringList{"Incorrect password..."});
     EXPECT_TRUE(state.sessionNotStarted);
+}
+
+TEST_F(SessionTest, ServerTextsAreShownAsPlainText)
+{
+    // A server, or anything between the client and a plain-HTTP server, must not
+    // get live markup or clickable local links into a message box.
+    const QString markup = QStringLiteral("<a href=\"file:///etc/passwd\">Click <b>here</b></a>");
+    struct Case
+    {
+        const char *code;
+        QString answer;
+    };
+    for (const Case &c : {Case{"list@", u'@' + markup}, Case{"nmsg", markup}}) {
+        SCOPED_TRACE(c.code);
+        const QString usual = server.answers.value(QString::fromLatin1(c.code));
+        server.answers[QString::fromLatin1(c.code)] = c.answer;
+        messages.clear();
+        formats.clear();
+        controller.StartStuff();
+        ASSERT_TRUE(messages.contains(markup));
+        EXPECT_EQ(formats.at(messages.indexOf(markup)), Qt::PlainText);
+        server.answers[QString::fromLatin1(c.code)] = usual;
+    }
 }
 
 TEST_F(SessionTest, ADueRefusalOnVelmarSignsInToOmnira)
