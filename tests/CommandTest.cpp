@@ -186,3 +186,46 @@ TEST(ServerAddress, OtherPortsFollowTheBaseAddressesPort)
     for (const auto &row : rows)
         EXPECT_EQ(ServerAddress::onPort(QString::fromLatin1(row.base), row.port), QString::fromLatin1(row.expected));
 }
+
+TEST(CurlTransport, AnAnswerPastItsLimitIsRefused)
+{
+    LoopbackHttpServer server;
+    const struct
+    {
+        const char *what;
+        qint64 limit;
+        qint64 size;
+        bool ok;
+    } rows[] = {
+        {"a command answer at its limit", CurlTransport::kCommandAnswerLimit, CurlTransport::kCommandAnswerLimit,
+         true},
+        {"a command answer past its limit", CurlTransport::kCommandAnswerLimit,
+         CurlTransport::kCommandAnswerLimit + 1, false},
+        {"a picture larger than a command answer", CurlTransport::kPictureLimit,
+         CurlTransport::kCommandAnswerLimit + 1, true},
+        {"a picture past its limit", CurlTransport::kPictureLimit, CurlTransport::kPictureLimit + 1, false},
+    };
+    for (const auto &row : rows) {
+        for (const bool declared : {true, false}) {
+            // Without a declared length only the bytes that arrive tell the size.
+            const QByteArray body(row.size, 'x');
+            if (declared)
+                server.answer(200, body);
+            else
+                server.answerWithoutLength(200, body);
+            CurlTransport::Options options;
+            options.maxAnswerBytes = row.limit;
+            const HttpResult result
+                = CurlTransport(options).get((server.baseAddress() + "/pic.bmp").toUtf8());
+            EXPECT_EQ(result.ok, row.ok) << row.what << (declared ? "" : ", no length declared");
+            if (row.ok) {
+                EXPECT_EQ(result.body.size(), row.size) << row.what;
+            } else {
+                EXPECT_TRUE(result.body.isEmpty()) << row.what;
+                EXPECT_TRUE(result.error.contains(QStringLiteral("larger than")))
+                    << result.error.toStdString();
+            }
+        }
+    }
+}
+

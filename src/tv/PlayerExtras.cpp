@@ -42,6 +42,7 @@ std::unique_ptr<HttpTransport> newTransport()
     CurlTransport::Options options;
     options.connectTimeoutMs = 5000;
     options.totalTimeoutMs = 15000;
+    options.maxAnswerBytes = CurlTransport::kPictureLimit;
     return std::make_unique<LazyHttpTransport>(options);
 }
 } // namespace

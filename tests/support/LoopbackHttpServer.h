@@ -21,6 +21,8 @@ public:
     QString baseAddress() const;
 
     void answer(int status, const QByteArray &body, const QByteArray &extraHeaders = {});
+    // The body ends where the connection closes: no length is declared.
+    void answerWithoutLength(int status, const QByteArray &body);
     void setMode(Mode mode) { m_mode = mode; }
     QList<QByteArray> requests() const;
 
