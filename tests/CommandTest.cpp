@@ -6,8 +6,10 @@
 #include "app/DiagnosticLog.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/TempDir.h"
+#include "support/WaitFor.h"
 
 #include <QElapsedTimer>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 TEST(Command, BuildsTheRequestTextWithItsSeparators)
@@ -229,3 +231,61 @@ TEST(CurlTransport, AnAnswerPastItsLimitIsRefused)
     }
 }
 
+TEST(CommandChannel, OnItsWorkerTheCallerKeepsHandlingEventsAndCommandsKeepTheirOrder)
+{
+    LoopbackHttpServer server;
+    server.setAnswerDelay(500);
+    CurlTransport transport;
+    CommandChannel channel(transport, CommandChannel::Transfers::OnWorkerThread);
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(10);
+    // A timer of the window that sends a command while another one waits.
+    CommandResult second;
+    bool secondSent = false;
+    QTimer::singleShot(20, [&] {
+        second = channel.send(server.baseAddress(), Command(QStringLiteral("nmsg")));
+        secondSent = true;
+    });
+    const CommandResult first = channel.send(server.baseAddress(), Command(QStringLiteral("reca")));
+    ticker.stop();
+
+    EXPECT_TRUE(first.ok) << first.error.toStdString();
+    // It is answered before the first returns: it waited in a loop inside the first one's.
+    ASSERT_TRUE(secondSent);
+    EXPECT_TRUE(second.ok) << second.error.toStdString();
+    EXPECT_GT(ticks, 0) << "the timer kept firing while the commands waited";
+    const QList<QByteArray> requests = server.requests();
+    ASSERT_EQ(requests.size(), 2);
+    EXPECT_EQ(requestLine(requests[0]), QByteArray("GET /reca HTTP/1.1"));
+    EXPECT_EQ(requestLine(requests[1]), QByteArray("GET /nmsg HTTP/1.1"));
+}
+
+TEST(CommandChannel, AnAnswerAskedForLaterComesInOrderUnlessItsReceiverIsGone)
+{
+    LoopbackHttpServer server;
+    server.setAnswerDelay(100);
+    server.answer(200, "News");
+    CurlTransport transport;
+    CommandChannel channel(transport, CommandChannel::Transfers::OnWorkerThread);
+    QStringList heard;
+    QObject receiver;
+    auto gone = std::make_unique<QObject>();
+    channel.sendLater(server.baseAddress(), Command(QStringLiteral("top")), &receiver,
+                      [&](const CommandResult &r) { heard.append(QStringLiteral("top ") + r.answer); });
+    channel.sendLater(server.baseAddress(), Command(QStringLiteral("cmtc")), gone.get(),
+                      [&](const CommandResult &) { heard.append(QStringLiteral("unheard")); });
+    EXPECT_TRUE(heard.isEmpty()) << "the caller does not wait";
+    gone.reset();
+    const CommandResult after = channel.send(server.baseAddress(), Command(QStringLiteral("reca")));
+    EXPECT_TRUE(after.ok);
+    waitFor([&] { return !heard.isEmpty(); });
+    QCoreApplication::processEvents();
+    EXPECT_EQ(heard, QStringList{"top News"});
+    const QList<QByteArray> requests = server.requests();
+    ASSERT_EQ(requests.size(), 3);
+    EXPECT_EQ(requestLine(requests[0]), QByteArray("GET /top HTTP/1.1"));
+    EXPECT_EQ(requestLine(requests[1]), QByteArray("GET /cmtc HTTP/1.1"));
+    EXPECT_EQ(requestLine(requests[2]), QByteArray("GET /reca HTTP/1.1"));
+}

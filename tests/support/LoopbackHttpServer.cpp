@@ -1,6 +1,7 @@
 #include "LoopbackHttpServer.h"
 
 #include <QString>
+#include <chrono>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -87,6 +88,8 @@ void LoopbackHttpServer::run()
                     break; // the client gave up
             }
         } else if (m_mode == Mode::Answer) {
+            if (m_delayMs > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(m_delayMs));
             // A client may hang up mid-answer (a size limit): no SIGPIPE for that.
             for (qsizetype sent = 0; sent < response.size();) {
                 const ssize_t n =
