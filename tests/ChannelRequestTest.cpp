@@ -119,6 +119,47 @@ TEST(Playback, TheAddressThePlayerOpens)
               QStringLiteral("http://h/rerun/a_1.asf"));
 }
 
+TEST(Playback, OnlyNetworkStreamsReachThePlayer)
+{
+    const struct
+    {
+        const char *address;
+        bool playable;
+    } rows[] = {
+        {"mms://127.0.0.1:19080/live/news", true},
+        {"http://h/rerun/a_1.asf", true},
+        {"HTTPS://h/live", true},
+        {"mmsh://h/live", true},
+        {"MmsT://h/live", true},
+        {"mmsu://h/live", true},
+        {"rtsp://h:554/live", true},
+        {"rtsps://h/live", true},
+        {"rtmp://h/app/live", true},
+        {"RTMPE://h/app/live", true},
+        {"rtmpte://h/app/live", true},
+        {" http://h/live \r\n", true}, // as a server line ends
+        {"file:///home/user/.ssh/id_rsa", false},
+        {"FILE://localhost/etc/passwd", false},
+        {"data:video/mp4;base64,AAAA", false},
+        {"/etc/passwd", false},
+        {"news.asf", false},
+        {"ftp://h/live.asf", false},
+        {"smb://h/share/a.asf", false},
+        {"javascript://h/%0aalert(1)", false},
+        {"av://lavfi:testsrc", false},
+        {"lavfi://testsrc", false},
+        {"memory://abc", false},
+        {"http:/h/live", false},
+        {"http:///etc/passwd", false},
+        {"://h/live", false},
+        {"http://h/live\nfile:///etc/passwd", false},
+        {"", false},
+    };
+    for (const auto &row : rows)
+        EXPECT_EQ(Playback::isNetworkStreamAddress(QString::fromLatin1(row.address)), row.playable)
+            << row.address;
+}
+
 TEST(ClockSync, ReadsTheTimeServiceAnswer)
 {
     EXPECT_EQ(ClockSync::parse(QStringLiteral("2026,12,12,23,15,7#")),

@@ -6,8 +6,10 @@
 #include "app/DiagnosticLog.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/TempDir.h"
+#include "support/WaitFor.h"
 
 #include <QElapsedTimer>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 TEST(Command, BuildsTheRequestTextWithItsSeparators)
@@ -185,4 +187,105 @@ TEST(ServerAddress, OtherPortsFollowTheBaseAddressesPort)
     };
     for (const auto &row : rows)
         EXPECT_EQ(ServerAddress::onPort(QString::fromLatin1(row.base), row.port), QString::fromLatin1(row.expected));
+}
+
+TEST(CurlTransport, AnAnswerPastItsLimitIsRefused)
+{
+    LoopbackHttpServer server;
+    const struct
+    {
+        const char *what;
+        qint64 limit;
+        qint64 size;
+        bool ok;
+    } rows[] = {
+        {"a command answer at its limit", CurlTransport::kCommandAnswerLimit, CurlTransport::kCommandAnswerLimit,
+         true},
+        {"a command answer past its limit", CurlTransport::kCommandAnswerLimit,
+         CurlTransport::kCommandAnswerLimit + 1, false},
+        {"a picture larger than a command answer", CurlTransport::kPictureLimit,
+         CurlTransport::kCommandAnswerLimit + 1, true},
+        {"a picture past its limit", CurlTransport::kPictureLimit, CurlTransport::kPictureLimit + 1, false},
+    };
+    for (const auto &row : rows) {
+        for (const bool declared : {true, false}) {
+            // Without a declared length only the bytes that arrive tell the size.
+            const QByteArray body(row.size, 'x');
+            if (declared)
+                server.answer(200, body);
+            else
+                server.answerWithoutLength(200, body);
+            CurlTransport::Options options;
+            options.maxAnswerBytes = row.limit;
+            const HttpResult result
+                = CurlTransport(options).get((server.baseAddress() + "/pic.bmp").toUtf8());
+            EXPECT_EQ(result.ok, row.ok) << row.what << (declared ? "" : ", no length declared");
+            if (row.ok) {
+                EXPECT_EQ(result.body.size(), row.size) << row.what;
+            } else {
+                EXPECT_TRUE(result.body.isEmpty()) << row.what;
+                EXPECT_TRUE(result.error.contains(QStringLiteral("larger than")))
+                    << result.error.toStdString();
+            }
+        }
+    }
+}
+
+TEST(CommandChannel, OnItsWorkerTheCallerKeepsHandlingEventsAndCommandsKeepTheirOrder)
+{
+    LoopbackHttpServer server;
+    server.setAnswerDelay(500);
+    CurlTransport transport;
+    CommandChannel channel(transport, CommandChannel::Transfers::OnWorkerThread);
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(10);
+    // A timer of the window that sends a command while another one waits.
+    CommandResult second;
+    bool secondSent = false;
+    QTimer::singleShot(20, [&] {
+        second = channel.send(server.baseAddress(), Command(QStringLiteral("nmsg")));
+        secondSent = true;
+    });
+    const CommandResult first = channel.send(server.baseAddress(), Command(QStringLiteral("reca")));
+    ticker.stop();
+
+    EXPECT_TRUE(first.ok) << first.error.toStdString();
+    // It is answered before the first returns: it waited in a loop inside the first one's.
+    ASSERT_TRUE(secondSent);
+    EXPECT_TRUE(second.ok) << second.error.toStdString();
+    EXPECT_GT(ticks, 0) << "the timer kept firing while the commands waited";
+    const QList<QByteArray> requests = server.requests();
+    ASSERT_EQ(requests.size(), 2);
+    EXPECT_EQ(requestLine(requests[0]), QByteArray("GET /reca HTTP/1.1"));
+    EXPECT_EQ(requestLine(requests[1]), QByteArray("GET /nmsg HTTP/1.1"));
+}
+
+TEST(CommandChannel, AnAnswerAskedForLaterComesInOrderUnlessItsReceiverIsGone)
+{
+    LoopbackHttpServer server;
+    server.setAnswerDelay(100);
+    server.answer(200, "News");
+    CurlTransport transport;
+    CommandChannel channel(transport, CommandChannel::Transfers::OnWorkerThread);
+    QStringList heard;
+    QObject receiver;
+    auto gone = std::make_unique<QObject>();
+    channel.sendLater(server.baseAddress(), Command(QStringLiteral("top")), &receiver,
+                      [&](const CommandResult &r) { heard.append(QStringLiteral("top ") + r.answer); });
+    channel.sendLater(server.baseAddress(), Command(QStringLiteral("cmtc")), gone.get(),
+                      [&](const CommandResult &) { heard.append(QStringLiteral("unheard")); });
+    EXPECT_TRUE(heard.isEmpty()) << "the caller does not wait";
+    gone.reset();
+    const CommandResult after = channel.send(server.baseAddress(), Command(QStringLiteral("reca")));
+    EXPECT_TRUE(after.ok);
+    waitFor([&] { return !heard.isEmpty(); });
+    QCoreApplication::processEvents();
+    EXPECT_EQ(heard, QStringList{"top News"});
+    const QList<QByteArray> requests = server.requests();
+    ASSERT_EQ(requests.size(), 3);
+    EXPECT_EQ(requestLine(requests[0]), QByteArray("GET /top HTTP/1.1"));
+    EXPECT_EQ(requestLine(requests[1]), QByteArray("GET /cmtc HTTP/1.1"));
+    EXPECT_EQ(requestLine(requests[2]), QByteArray("GET /reca HTTP/1.1"));
 }

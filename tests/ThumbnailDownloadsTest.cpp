@@ -5,6 +5,9 @@
 
 #include <QSet>
 #include <QUrl>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <gtest/gtest.h>
 
 namespace {
@@ -13,6 +16,60 @@ std::unique_ptr<HttpTransport> curl()
     CurlTransport::Options options;
     options.totalTimeoutMs = 5000;
     return std::make_unique<CurlTransport>(options);
+}
+
+// The downloader at its seam: every transfer waits at a gate the test opens,
+// and the gate counts how many transfers wait at once.
+struct Gate
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool open = false;
+    int running = 0;
+    int most = 0;
+    QStringList asked;
+
+    // Waits for a state of the workers; bounded, so a fault fails instead of hanging.
+    bool waitUntil(const std::function<bool()> &holds)
+    {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, std::chrono::seconds(5), holds);
+    }
+    void release()
+    {
+        {
+            std::lock_guard lock(mutex);
+            open = true;
+        }
+        changed.notify_all();
+    }
+};
+
+class GatedTransport : public HttpTransport
+{
+public:
+    explicit GatedTransport(Gate &gate) : m_gate(gate) {}
+    HttpResult get(const QByteArray &url) override
+    {
+        std::unique_lock lock(m_gate.mutex);
+        m_gate.asked.append(QUrl::fromPercentEncoding(url.mid(url.lastIndexOf('/') + 1)));
+        m_gate.most = std::max(m_gate.most, ++m_gate.running);
+        m_gate.changed.notify_all();
+        m_gate.changed.wait(lock, [this] { return m_gate.open; });
+        --m_gate.running;
+        return {true, 200, "BM picture", {}};
+    }
+
+private:
+    Gate &m_gate;
+};
+
+QStringList channelNames(const QString &prefix, int count)
+{
+    QStringList names;
+    for (int i = 1; i <= count; ++i)
+        names.append(prefix + QString::number(i));
+    return names;
 }
 
 QString requestedPath(const QByteArray &head)
@@ -94,4 +151,54 @@ TEST(ThumbnailDownloads, NamesThatLeaveTheFolderAreNotFetched)
     downloads.wait();
     EXPECT_TRUE(server.requests().isEmpty());
     EXPECT_FALSE(QFile::exists(dir.file(QStringLiteral("kestreltv.bmp"))));
+}
+
+TEST(ThumbnailDownloads, AFewWorkersFetchAtATime)
+{
+    TempDir dir;
+    Gate gate;
+    const QStringList names = channelNames(QStringLiteral("Channel "), 20);
+    ThumbnailDownloads downloads(dir.path(), [&gate] { return std::make_unique<GatedTransport>(gate); });
+    downloads.start(names, QStringLiteral("http://tv.example"), false);
+    ASSERT_TRUE(gate.waitUntil([&] { return gate.running == ThumbnailDownloads::kWorkers; }));
+    // Room for more transfers to begin, were there more workers.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    gate.release();
+    downloads.wait();
+    EXPECT_EQ(gate.most, ThumbnailDownloads::kWorkers);
+    EXPECT_EQ(gate.asked.size(), names.size());
+    for (const QString &name : names)
+        EXPECT_EQ(dir.read(name + QStringLiteral(".bmp")), QByteArray("BM picture")) << name.toStdString();
+}
+
+TEST(ThumbnailDownloads, ANewListReplacesTheNamesStillWaiting)
+{
+    TempDir dir;
+    Gate gate;
+    const QStringList first = channelNames(QStringLiteral("Old "), 10);
+    ThumbnailDownloads downloads(dir.path(), [&gate] { return std::make_unique<GatedTransport>(gate); });
+    downloads.start(first, QStringLiteral("http://tv.example"), false);
+    ASSERT_TRUE(gate.waitUntil([&] { return gate.running == ThumbnailDownloads::kWorkers; }));
+    QStringList taken;
+    {
+        std::lock_guard lock(gate.mutex);
+        for (const QString &asked : gate.asked)
+            taken.append(asked.chopped(4)); // without ".bmp"
+    }
+    // The next list: new names, one being fetched now and one still waiting from the first.
+    const QString waiting
+        = *std::find_if(first.begin(), first.end(), [&](const QString &n) { return !taken.contains(n); });
+    const QStringList second = channelNames(QStringLiteral("New "), 4) << taken.first() << waiting;
+    downloads.start(second, QStringLiteral("http://tv.example"), false);
+    gate.release();
+    downloads.wait();
+
+    QStringList expected = taken;
+    expected << channelNames(QStringLiteral("New "), 4) << waiting;
+    QStringList asked;
+    for (const QString &file : gate.asked)
+        asked.append(file.chopped(4));
+    asked.sort();
+    expected.sort();
+    EXPECT_EQ(asked, expected) << "only what was running and the new list are fetched, each once";
 }

@@ -80,7 +80,7 @@ private:
     CredentialStore m_credentials{&m_keyring};
     ParentalControl m_parental;
     LazyHttpTransport m_transport;
-    CommandChannel m_channel{m_transport};
+    CommandChannel m_channel{m_transport, CommandChannel::Transfers::OnWorkerThread};
     std::unique_ptr<Catalogue> m_catalogue;
     QString m_storedNetwork;
 

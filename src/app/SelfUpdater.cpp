@@ -31,6 +31,8 @@ namespace {
 // transfer gets the time a slow line needs.
 constexpr long kConnectTimeoutMs = 10000;
 constexpr long kTransferTimeoutMs = 300000;
+// The new client is a program, not a command answer: room for a few builds' growth.
+constexpr qint64 kProgramLimit = 256 * 1024 * 1024;
 constexpr int kRestartPauseMs = 2000;
 } // namespace
 
@@ -65,6 +67,7 @@ void SelfUpdater::UpdateLaunch()
                 CurlTransport::Options options;
                 options.connectTimeoutMs = kConnectTimeoutMs;
                 options.totalTimeoutMs = kTransferTimeoutMs;
+                options.maxAnswerBytes = kProgramLimit;
                 return std::make_unique<LazyHttpTransport>(options);
             },
             [key](const QByteArray &data, const QByteArray &signature) {

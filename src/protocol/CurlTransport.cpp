@@ -14,10 +14,30 @@ void ensureGlobalInit()
     static GlobalInit once;
 }
 
+struct Answer
+{
+    QByteArray body;
+    qint64 limit = 0;
+    bool tooLarge = false;
+};
+
 size_t collect(char *data, size_t size, size_t count, void *target)
 {
-    static_cast<QByteArray *>(target)->append(data, qsizetype(size * count));
-    return size * count;
+    auto *answer = static_cast<Answer *>(target);
+    const size_t bytes = size * count;
+    if (answer->body.size() + qint64(bytes) > answer->limit) {
+        // Taking less than offered makes libcurl end the transfer with a write error.
+        answer->tooLarge = true;
+        return 0;
+    }
+    answer->body.append(data, qsizetype(bytes));
+    return bytes;
+}
+
+QString sizeText(qint64 bytes)
+{
+    return bytes % (1024 * 1024) == 0 ? QStringLiteral("%1 MiB").arg(bytes / (1024 * 1024))
+                                      : QStringLiteral("%1 bytes").arg(bytes);
 }
 
 } // namespace
@@ -50,6 +70,8 @@ HttpResult CurlTransport::get(const QByteArray &url)
     }
     char errorText[CURL_ERROR_SIZE] = {};
     curl_slist *headers = nullptr;
+    Answer answer;
+    answer.limit = m_options.maxAnswerBytes;
 
     curl_easy_setopt(curl, CURLOPT_URL, url.constData());
     curl_easy_setopt(curl, CURLOPT_USERAGENT, m_options.userAgent.constData());
@@ -65,7 +87,9 @@ HttpResult CurlTransport::get(const QByteArray &url)
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &result.body);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &answer);
+    // A declared length past the limit ends the transfer before the body.
+    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(m_options.maxAnswerBytes));
     if (m_options.windowClient) {
         headers = curl_slist_append(headers, "Accept: text/html, */*");
         curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
@@ -78,7 +102,10 @@ HttpResult CurlTransport::get(const QByteArray &url)
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     result.status = int(status);
     result.ok = code == CURLE_OK && status >= 200 && status < 300;
-    if (code != CURLE_OK)
+    result.body = std::move(answer.body);
+    if (answer.tooLarge || code == CURLE_FILESIZE_EXCEEDED)
+        result.error = QStringLiteral("the answer is larger than the %1 allowed").arg(sizeText(answer.limit));
+    else if (code != CURLE_OK)
         result.error = QString::fromUtf8(errorText[0] ? errorText : curl_easy_strerror(code));
     else if (!result.ok) // a redirect or another status that carries no answer
         result.error = QStringLiteral("HTTP status %1").arg(status);

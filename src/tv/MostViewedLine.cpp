@@ -4,6 +4,7 @@
 #include "GuidePages.h"
 
 #include <QLabel>
+#include <QPointer>
 
 namespace {
 constexpr int kRefreshMs = 60000;
@@ -36,7 +37,13 @@ void MostViewedLine::start()
 
 void MostViewedLine::refresh()
 {
-    QString answer;
-    const bool ok = m_ask(answer);
-    m_label->setText(GuidePages::mostViewedText(ok, answer.trimmed(), m_network(), m_zelcom));
+    if (m_asking)
+        return;
+    m_asking = true;
+    m_ask([this, alive = QPointer<MostViewedLine>(this)](bool ok, const QString &answer) {
+        if (!alive)
+            return;
+        m_asking = false;
+        m_label->setText(GuidePages::mostViewedText(ok, answer.trimmed(), m_network(), m_zelcom));
+    });
 }

@@ -29,6 +29,25 @@ QString streamAddress(const QString &cnt, const QString &title, bool live, int r
     return address + QStringLiteral("?WMBufferTime=%1?WMReconnect=-1").arg(bufferMs);
 }
 
+bool isNetworkStreamAddress(const QString &cnt)
+{
+    static const QStringList schemes = {
+        QStringLiteral("http"),   QStringLiteral("https"),  QStringLiteral("mms"),    QStringLiteral("mmsh"),
+        QStringLiteral("mmst"),   QStringLiteral("mmsu"),   QStringLiteral("rtsp"),   QStringLiteral("rtsps"),
+        QStringLiteral("rtmp"),   QStringLiteral("rtmps"),  QStringLiteral("rtmpt"),  QStringLiteral("rtmpe"),
+        QStringLiteral("rtmpte"), QStringLiteral("rtmpts"),
+    };
+    const QString address = cnt.trimmed();
+    const qsizetype separator = address.indexOf(QStringLiteral("://"));
+    if (separator <= 0)
+        return false;
+    const QString host = address.mid(separator + 3).section(u'/', 0, 0);
+    // A control character could end the address early in a playlist or a player option.
+    const bool clean
+        = std::none_of(address.begin(), address.end(), [](QChar c) { return c.unicode() < 0x20; });
+    return clean && !host.isEmpty() && schemes.contains(address.left(separator), Qt::CaseInsensitive);
+}
+
 QByteArray asxPlaylist(
     const QString &title, const QString &address, const QString &homePage, const QString &copyright)
 {

@@ -18,6 +18,12 @@ int GetBuffer(const QString &secondsText);
 // its title too (percent-encoded here: a request line cannot carry spaces).
 QString streamAddress(const QString &cnt, const QString &title, bool live, int renderingMode, int bufferMs);
 
+// Whether a stream address from the server may go to the player: only the
+// network schemes the service streams over (http(s), mms and its transports,
+// rtsp(s), rtmp and its variants), in any case, with a host. A local file,
+// inline data or anything else the player could open is refused.
+bool isNetworkStreamAddress(const QString &cnt);
+
 // The playlist handed to an external player ("external.asx"): 19 lines, each
 // ending with CR LF. The title and address are XML-escaped, so a server's
 // text cannot add entries or break the file.

@@ -99,6 +99,13 @@ PlayerView *PlayerController::ensurePlayer()
 void PlayerController::PlayContent(
     const QString &cnt, bool external, const QString &title, bool live, const QString &label, bool rerun)
 {
+    // The address comes from the server: the player (or the desktop's) would open a local file too.
+    if (!Playback::isNetworkStreamAddress(cnt)) {
+        DiagnosticLog::write(QStringLiteral("play-refused"), QStringLiteral("not a network stream: ") + cnt);
+        m.main.showMessage(QStringLiteral("The server sent a stream address that cannot be played."),
+            kFailureSeconds);
+        return;
+    }
     if (rerun)
         m_contentKind = QStringLiteral("rerun");
     if (live)

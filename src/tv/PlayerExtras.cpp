@@ -42,6 +42,7 @@ std::unique_ptr<HttpTransport> newTransport()
     CurlTransport::Options options;
     options.connectTimeoutMs = 5000;
     options.totalTimeoutMs = 15000;
+    options.maxAnswerBytes = CurlTransport::kPictureLimit;
     return std::make_unique<LazyHttpTransport>(options);
 }
 } // namespace
@@ -73,10 +74,9 @@ PlayerExtras::PlayerExtras(Parts parts) : m(parts)
 
     m_mostViewed = std::make_unique<MostViewedLine>(
         &m.main,
-        [this](QString &answer) {
-            const CommandResult top = m.channel.send(m.app.serverBaseAddress, Command(QStringLiteral("top")));
-            answer = top.answer;
-            return top.ok;
+        [this](MostViewedLine::Answered answered) {
+            m.channel.sendLater(m.app.serverBaseAddress, Command(QStringLiteral("top")), this,
+                                [answered](const CommandResult &top) { answered(top.ok, top.answer); });
         },
         [this] { return m.networks.GetServer2(m.app.serverBaseAddress); }, Edition::kZelcom);
     m.main.setVideoTopLine(m_mostViewed->label());

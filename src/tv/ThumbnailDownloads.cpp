@@ -1,11 +1,14 @@
 #include "ThumbnailDownloads.h"
 
 #include "app/AtomicFile.h"
+#include "app/DiagnosticLog.h"
 #include "protocol/HttpTransport.h"
 #include "protocol/ServerAddress.h"
 
 #include <QFile>
+#include <QSet>
 #include <QUrl>
+#include <system_error>
 
 namespace {
 constexpr int kThumbnailPort = 82;
@@ -31,7 +34,14 @@ ThumbnailDownloads::ThumbnailDownloads(QString thumbsFolder, TransportFactory ma
 
 ThumbnailDownloads::~ThumbnailDownloads()
 {
-    wait();
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+        m_queue.clear();
+    }
+    m_changed.notify_all();
+    for (std::thread &worker : m_workers)
+        worker.join();
 }
 
 bool ThumbnailDownloads::fetch(HttpTransport &transport, const QString &address, const QString &target)
@@ -45,22 +55,68 @@ bool ThumbnailDownloads::fetch(HttpTransport &transport, const QString &address,
 
 void ThumbnailDownloads::start(const QStringList &names, const QString &serverBaseAddress, bool zelcomEdition)
 {
+    // Everything a worker reads is its own copy, taken now.
+    std::deque<Job> jobs;
+    QSet<QString> queued;
     for (const QString &name : names) {
-        if (!isSafeName(name))
-            continue;
-        // Everything the thread reads is its own copy, taken now.
-        const QString from = address(serverBaseAddress, name, zelcomEdition);
         const QString target = m_folder + name + QStringLiteral(".bmp");
-        m_threads.emplace_back([from, target, make = m_makeTransport] {
-            if (std::unique_ptr<HttpTransport> transport = make())
-                fetch(*transport, from, target);
-        });
+        if (isSafeName(name) && !queued.contains(target)) {
+            queued.insert(target);
+            jobs.push_back({address(serverBaseAddress, name, zelcomEdition), target});
+        }
+    }
+    {
+        std::lock_guard lock(m_mutex);
+        std::erase_if(jobs, [this](const Job &job) { return m_running.contains(job.target); });
+        m_queue = std::move(jobs);
+    }
+    ensureWorkers();
+    m_changed.notify_all();
+}
+
+void ThumbnailDownloads::ensureWorkers()
+{
+    while (m_workers.size() < size_t(kWorkers)) {
+        try {
+            m_workers.emplace_back([this] { work(); });
+        } catch (const std::system_error &error) {
+            // Pictures can wait: the workers there are carry on.
+            DiagnosticLog::write(QStringLiteral("thumbnails"),
+                                 QStringLiteral("no worker: ") + QString::fromLocal8Bit(error.what()));
+            break;
+        }
+    }
+    if (m_workers.empty()) {
+        std::lock_guard lock(m_mutex);
+        m_queue.clear();
+    }
+}
+
+void ThumbnailDownloads::work()
+{
+    for (;;) {
+        Job job;
+        {
+            std::unique_lock lock(m_mutex);
+            m_changed.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
+            if (m_stopping)
+                return;
+            job = std::move(m_queue.front());
+            m_queue.pop_front();
+            m_running.append(job.target);
+        }
+        if (std::unique_ptr<HttpTransport> transport = m_makeTransport())
+            fetch(*transport, job.address, job.target);
+        {
+            std::lock_guard lock(m_mutex);
+            m_running.removeOne(job.target);
+        }
+        m_changed.notify_all();
     }
 }
 
 void ThumbnailDownloads::wait()
 {
-    for (std::thread &t : m_threads)
-        t.join();
-    m_threads.clear();
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [this] { return m_queue.empty() && m_running.isEmpty(); });
 }

@@ -4,6 +4,7 @@
 #include "tv/MainWindow.h"
 #include "support/TempDir.h"
 #include "tv/GuidePanel.h"
+#include "tv/MostViewedLine.h"
 #include "tv/PreviewPicture.h"
 
 #include <QApplication>
@@ -153,4 +154,25 @@ TEST(PreviewPicture, CornerPressSwitchesElsewhereToggles)
     press({399, 74}); // the corner while shown: the preview channel starts
     EXPECT_EQ(started, QStringList{QStringLiteral("Kids")});
     EXPECT_FALSE(preview.shown());
+}
+
+TEST(MostViewedLine, TheAnswerIsShownWhenItComesAndNoRefreshStartsMeanwhile)
+{
+    QWidget window;
+    QList<MostViewedLine::Answered> asked;
+    MostViewedLine line(
+        &window, [&](MostViewedLine::Answered answered) { asked.append(std::move(answered)); },
+        [] { return QStringLiteral("velmar"); }, false);
+    line.start();
+    const QString before = line.label()->text();
+    line.refresh(); // the minute passed, the server still thinks
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(line.label()->text(), before) << "nothing shown before the answer";
+
+    asked.takeFirst()(true, QStringLiteral("Kestrel News\r\n"));
+    EXPECT_EQ(line.label()->text(), QStringLiteral("Kestrel TV :: Top - Kestrel News"));
+    line.refresh();
+    ASSERT_EQ(asked.size(), 1);
+    asked.takeFirst()(false, QString());
+    EXPECT_EQ(line.label()->text(), QStringLiteral("Kestrel TV"));
 }

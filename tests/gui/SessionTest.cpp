@@ -414,6 +414,19 @@ TEST_F(PlayContentTest, AFailedAdvertisementRequestPlaysNothing)
     EXPECT_EQ(fake, nullptr);
 }
 
+TEST_F(PlayContentTest, AnAddressThatIsNoNetworkStreamIsRefused)
+{
+    session.advertisementFree = true;
+    for (const bool external : {false, true}) {
+        player.PlayContent(
+            QStringLiteral("file:///etc/passwd"), external, QStringLiteral("News"), true, {}, false);
+        EXPECT_EQ(fake, nullptr);
+        EXPECT_FALSE(QFile::exists(state.dataFolder + QStringLiteral("external.asx")));
+        EXPECT_EQ(main.message(), QStringLiteral("The server sent a stream address that cannot be played."));
+        EXPECT_TRUE(server.codes().isEmpty());
+    }
+}
+
 TEST_F(PlayContentTest, TheEndOfAReRunSegmentStartsTheContinuation)
 {
     session.advertisementFree = true;

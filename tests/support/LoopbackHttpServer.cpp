@@ -1,6 +1,7 @@
 #include "LoopbackHttpServer.h"
 
 #include <QString>
+#include <chrono>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -42,6 +43,12 @@ void LoopbackHttpServer::answer(int status, const QByteArray &body, const QByteA
                  + "\r\n" + body;
 }
 
+void LoopbackHttpServer::answerWithoutLength(int status, const QByteArray &body)
+{
+    std::lock_guard lock(m_mutex);
+    m_response = "HTTP/1.1 " + QByteArray::number(status) + " X\r\nConnection: close\r\n\r\n" + body;
+}
+
 QList<QByteArray> LoopbackHttpServer::requests() const
 {
     std::lock_guard lock(m_mutex);
@@ -81,7 +88,16 @@ void LoopbackHttpServer::run()
                     break; // the client gave up
             }
         } else if (m_mode == Mode::Answer) {
-            [[maybe_unused]] const auto n = ::write(fd, response.constData(), size_t(response.size()));
+            if (m_delayMs > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(m_delayMs));
+            // A client may hang up mid-answer (a size limit): no SIGPIPE for that.
+            for (qsizetype sent = 0; sent < response.size();) {
+                const ssize_t n =
+                    ::send(fd, response.constData() + sent, size_t(response.size() - sent), MSG_NOSIGNAL);
+                if (n <= 0)
+                    break;
+                sent += n;
+            }
         }
         ::close(fd);
     }

@@ -21,7 +21,11 @@ public:
     QString baseAddress() const;
 
     void answer(int status, const QByteArray &body, const QByteArray &extraHeaders = {});
+    // The body ends where the connection closes: no length is declared.
+    void answerWithoutLength(int status, const QByteArray &body);
     void setMode(Mode mode) { m_mode = mode; }
+    // A slow server: each answer leaves this long after its request came in.
+    void setAnswerDelay(int ms) { m_delayMs = ms; }
     QList<QByteArray> requests() const;
 
 private:
@@ -31,6 +35,7 @@ private:
     quint16 m_port = 0;
     std::atomic<bool> m_stop{false};
     std::atomic<Mode> m_mode{Mode::Answer};
+    std::atomic<int> m_delayMs{0};
     mutable std::mutex m_mutex;
     QByteArray m_response;
     QList<QByteArray> m_requests;
