@@ -6,7 +6,6 @@
 #include "app/Catalogue.h"
 #include "app/Delay.h"
 #include "app/DiagnosticLog.h"
-#include "app/LoginWindow.h"
 #include "MainWindow.h"
 #include "app/ModuleLoader.h"
 #include "OptionsPage.h"
@@ -61,12 +60,12 @@ PlayerController::~PlayerController()
 
 QString PlayerController::user() const
 {
-    return m.login.userField()->text();
+    return m.session.user;
 }
 
 QString PlayerController::password() const
 {
-    return m.login.passwordField()->text();
+    return m.session.password;
 }
 
 PlayerView *PlayerController::ensurePlayer()
@@ -110,7 +109,7 @@ void PlayerController::PlayContent(
     if (ads) {
         QString adTitle = title;
         adTitle.replace(u' ', u'~');
-        const CommandResult ad = m.channel.send(m.app.serverBaseAddress,
+        const CommandResult ad = m.channel.send(m.session.serverBaseAddress,
             Command(QStringLiteral("adrq")).credentials(user(), password()).arg(adTitle));
         if (!ad.ok) {
             m.main.showMessage(QStringLiteral("communication error..."), kAdvertFailureSeconds);
@@ -205,8 +204,8 @@ void PlayerController::PlayContent(
     player->setKeepAspect(m.main.optionsPage()->keepAspectRatio());
 
     // The comment count of the title; "-1" when it cannot be had.
-    const CommandResult comments = m.channel.send(
-        m.app.serverBaseAddress, Command(QStringLiteral("cmtc")).credentials(user(), password()).arg(title));
+    const CommandResult comments = m.channel.send(m.session.serverBaseAddress,
+        Command(QStringLiteral("cmtc")).credentials(user(), password()).arg(title));
     const QString count = comments.ok ? comments.answer.trimmed() : QStringLiteral("-1");
     m.main.setNowWatching(title, count == u"-1" ? QString() : count);
 

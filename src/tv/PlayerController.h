@@ -12,7 +12,6 @@ struct AppState;
 struct SessionState;
 class AdvertBrowser;
 class CommandChannel;
-class LoginWindow;
 class MainWindow;
 class PlayerView;
 class QWidget;
@@ -28,7 +27,6 @@ public:
         AppState &app;
         SessionState &session;
         CommandChannel &channel;
-        LoginWindow &login;
         MainWindow &main;
         AdvertBrowser *advert = nullptr;
         // Makes the player on first use; empty: libmpv from its module.
