@@ -6,13 +6,11 @@
 #include "app/Catalogue.h"
 #include "app/Delay.h"
 #include "app/DiagnosticLog.h"
-#include "MainWindow.h"
 #include "app/ModuleLoader.h"
-#include "OptionsPage.h"
-#include "PlayerBar.h"
 #include "protocol/SessionState.h"
 #include "protocol/CommandChannel.h"
 #include "Playback.h"
+#include "PlayerSurface.h"
 #include "PlayerView.h"
 
 #include <QAction>
@@ -83,7 +81,7 @@ PlayerView *PlayerController::ensurePlayer()
         return nullptr;
     }
     m.main.setVideoWidget(m_player->widget());
-    m_player->setKeepAspect(m.main.optionsPage()->keepAspectRatio());
+    m_player->setKeepAspect(m.main.playbackOptions().keepAspectRatio);
     m_player->onFirstFrame = [this] {
         m_frameSeen = true;
         m_reconnects = 0;
@@ -171,7 +169,7 @@ void PlayerController::PlayContent(
     m.main.showMessage2(poweredBy, kAnnounceSeconds);
     Delay(10);
 
-    const int mode = m.main.optionsPage()->renderingMode();
+    const int mode = m.main.playbackOptions().renderingMode;
     PlayerView *player = ensurePlayer();
     if (!player) {
         m.main.showMessage(QStringLiteral("communication error..."), kFailureSeconds);
@@ -184,7 +182,7 @@ void PlayerController::PlayContent(
     m_currentTitle = title;
     m_rerun = rerun;
 
-    const int bufferMs = Playback::GetBuffer(QString::number(m.main.optionsPage()->bufferSeconds()));
+    const int bufferMs = Playback::GetBuffer(QString::number(m.main.playbackOptions().bufferSeconds));
     const QString url = Playback::streamAddress(cnt, title, live, mode, bufferMs);
     DiagnosticLog::write(QStringLiteral("play"), url);
     m_url = url;
@@ -201,7 +199,7 @@ void PlayerController::PlayContent(
     m_busy = false;
     applyVolume();
     m_progressTimer.start();
-    player->setKeepAspect(m.main.optionsPage()->keepAspectRatio());
+    player->setKeepAspect(m.main.playbackOptions().keepAspectRatio);
 
     // The comment count of the title; "-1" when it cannot be had.
     const CommandResult comments = m.channel.send(m.session.serverBaseAddress,
@@ -278,20 +276,19 @@ void PlayerController::progressTick()
     if (!m_player)
         return;
     const PlayerView::Progress p = m_player->progress();
-    PlayerBar *bar = m.main.playerBar();
     const bool downloading = !m_live;
-    bar->setProgressText(
+    // The position can be chosen once the whole stream has arrived.
+    m.main.setPlayProgress(
         Playback::progressLine(downloading, downloading ? p.downloadPercent : p.bufferPercent,
             p.downloadBytes, GetLang(QStringLiteral("completed")), GetLang(QStringLiteral("mega downloaded")),
-            GetLang(QStringLiteral("buffered"))));
-    // The position can be chosen once the whole stream has arrived.
-    bar->setSeekable(downloading && p.downloadPercent >= 100);
-    bar->setPosition(p.position, p.duration);
+            GetLang(QStringLiteral("buffered"))),
+        downloading && p.downloadPercent >= 100);
+    m.main.setPlayPosition(p.position, p.duration);
 }
 
 void PlayerController::bufferingTick()
 {
-    if (m_advertTimer.isActive() || m.main.optionsPage()->connectionWarningDisabled() || !m_player)
+    if (m_advertTimer.isActive() || m.main.playbackOptions().connectionWarningDisabled || !m_player)
         return;
     if (!m_player->progress().buffering)
         return;
@@ -368,9 +365,8 @@ void PlayerController::seekTo(double seconds)
 
 void PlayerController::toggleDesktopPlayback()
 {
-    QAction *item = m.main.desktopPlaybackAction();
     if (!m_player) {
-        item->setChecked(false); // nothing to show on the desktop
+        m.main.setDesktopPlaybackChecked(false); // nothing to show on the desktop
         return;
     }
     QWidget *video = m_player->widget();
@@ -384,16 +380,16 @@ void PlayerController::toggleDesktopPlayback()
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(video);
         // The whole screen also where no window manager carries out "full screen".
-        if (QScreen *screen = m.main.screen())
+        if (QScreen *screen = m.main.surfaceScreen())
             m_desktopWindow->setGeometry(screen->geometry());
         m_desktopWindow->showFullScreen();
-        m.main.hide();
+        m.main.setWindowShown(false);
     } else {
         m.main.takeBackVideo(video);
         m_desktopWindow.reset();
-        m.main.show();
+        m.main.setWindowShown(true);
     }
-    item->setChecked(m_desktopWindow != nullptr);
+    m.main.setDesktopPlaybackChecked(m_desktopWindow != nullptr);
     DiagnosticLog::write(
         QStringLiteral("desktop-playback"), m_desktopWindow ? QStringLiteral("on") : QStringLiteral("off"));
     // The player draws on in the new window from where it is; nothing opens again.
@@ -422,6 +418,5 @@ void PlayerController::stopPlayback()
     if (m_player)
         m_player->stop();
     // The bar's progress belongs to what was playing.
-    m.main.playerBar()->setProgressText(QString());
-    m.main.playerBar()->setSeekable(false);
+    m.main.setPlayProgress(QString(), false);
 }
