@@ -689,6 +689,12 @@ void MainWindow::setWindowShown(bool shown)
         hide();
 }
 
+void MainWindow::showConnectionOptions()
+{
+    m_options->showConnectionPage();
+    setCurrentPage(Options);
+}
+
 void MainWindow::togglePlayerBar()
 {
     if (m_playerBar->isVisible()) {

@@ -2,6 +2,7 @@
 
 #include "ChannelList.h"
 #include "PlayerSurface.h"
+#include "desktop/TrayWindow.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -24,8 +25,8 @@ class RerunPage;
 // The main window: the video area with its message line, the channel list on
 // the right, and the pages below. It is created at start, hidden, and shown
 // by a sign-in; creating it prepares the folders "temp" and "recordings".
-// The player sees it through a small interface of its own.
-class MainWindow : public QMainWindow, public PlayerSurface
+// The player and the tray icon see it through their own small interfaces.
+class MainWindow : public QMainWindow, public PlayerSurface, public TrayWindow
 {
     Q_OBJECT
 public:
@@ -39,7 +40,7 @@ public:
     QComboBox *rerunPicker() const { return m_rerunPicker; }
     RecordingPage *recordingPage() const { return m_recordingPage; }
     RerunPage *rerunPage() const { return m_rerunPage; }
-    QMenu *popupMenu() const { return m_popup; }
+    QMenu *popupMenu() const override { return m_popup; }
     // Items of the pop-up menu the desktop integration drives.
     QMenu *shutdownMenu() const { return m_shutdownMenu; }
     QAction *onTopAction() const { return m_onTop; }
@@ -120,6 +121,9 @@ public:
     void setDesktopPlaybackChecked(bool checked) override;
     void setWindowShown(bool shown) override;
     QScreen *surfaceScreen() const override { return screen(); }
+    // What the tray icon needs (see TrayWindow).
+    QWidget &trayWindow() override { return *this; }
+    void showConnectionOptions() override;
     // Ctrl+, and Ctrl+. step through the channels only while no system-wide
     // hot key has them.
     void setChannelStepKeys(bool enabled) { m_stepKeys = enabled; }
