@@ -7,10 +7,6 @@ struct AppState
 {
     QString dataFolder;    // with a trailing "/"
     QString programFolder; // with a trailing "/"
-    QString serverBaseAddress;
-    // Cleared once a session is fully established; a sign-off notice is sent
-    // at the end of a run only when it is clear.
-    bool sessionNotStarted = true;
     bool firstPaintPending = true;
     bool autoLogon = false;
 };

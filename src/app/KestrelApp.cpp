@@ -95,7 +95,7 @@ void KestrelApp::start()
         *m_networkSelector, m_sound.get(), m_advert.get()});
 
     m_player = std::make_unique<PlayerController>(
-        PlayerController::Parts{m_state, m_session, m_channel, *m_login, *m_main, m_advert.get()});
+        PlayerController::Parts{m_state, m_session, m_channel, *m_main, m_advert.get()});
     m_switcher = std::make_unique<ChannelSwitcher>(ChannelSwitcher::Parts{
         m_state, m_session, m_channel, *m_login, *m_main, m_parental, *m_parentalPrompt, *m_sessionController,
         *m_player, &m_clock});
@@ -176,11 +176,11 @@ void KestrelApp::start()
 
     // Self-update, and what lies around the player.
     m_updater = std::make_unique<SelfUpdater>(
-        SelfUpdater::Parts{m_state, m_networks, *m_login, *m_main, *m_status});
+        SelfUpdater::Parts{m_state, m_session, m_networks, *m_login, *m_main, *m_status});
     m_sessionController->startSelfUpdate = [this] { m_updater->UpdateLaunch(); };
     launchUpdate = [this] { m_updater->launchIfReady(); };
     m_extras = std::make_unique<PlayerExtras>(PlayerExtras::Parts{
-        m_state, m_session, m_networks, m_channel, *m_login, *m_main, *m_sessionController, *m_switcher, *m_player,
+        m_state, m_session, m_networks, m_channel, *m_main, *m_sessionController, *m_switcher, *m_player,
         *m_advert, [this] {
             // The guide of a re-run shows the day and hour the Re-Run page plays.
             GuidePanel::RerunChoice choice;
@@ -220,7 +220,7 @@ void KestrelApp::start()
 
 void KestrelApp::createLoginWindow()
 {
-    m_login = std::make_unique<LoginWindow>();
+    m_login = std::make_unique<LoginWindow>(m_session);
 
     const StartupFolder::Result startup =
         StartupFolder::run(StartupFolder::GetMyDocuments(), m_state.programFolder, m_credentials, Delay);
@@ -253,7 +253,7 @@ void KestrelApp::createLoginWindow()
 
 QString KestrelApp::networkDisplayName() const
 {
-    return NetworkTables::NormalizeName(m_networks.GetServer2(m_state.serverBaseAddress));
+    return NetworkTables::NormalizeName(m_networks.GetServer2(m_session.serverBaseAddress));
 }
 
 QString KestrelApp::networkDisplayText() const
@@ -274,7 +274,7 @@ void KestrelApp::firstPaint()
 {
     if (!m_state.firstPaintPending)
         return;
-    m_state.serverBaseAddress = m_networks.GetServer(m_storedNetwork);
+    m_session.serverBaseAddress = m_networks.GetServer(m_storedNetwork);
     applyNetwork();
     m_state.firstPaintPending = false;
     m_login->fadeInAndReveal();
@@ -285,15 +285,14 @@ void KestrelApp::startupTimerFired()
     if (m_catalogue->language().isEmpty())
         showLanguageSelector();
     m_login->setCredentialButtonsEnabled(true);
-    if (m_state.serverBaseAddress.isEmpty()) {
+    if (m_session.serverBaseAddress.isEmpty()) {
         if (!m_storedNetwork.isEmpty())
-            m_state.serverBaseAddress = m_networks.GetServer(m_storedNetwork);
+            m_session.serverBaseAddress = m_networks.GetServer(m_storedNetwork);
         else
             showNetworkSelector();
     }
     m_login->setNetworkText(networkDisplayText());
-    if (m_state.autoLogon && !m_login->userField()->text().isEmpty()
-        && !m_login->passwordField()->text().isEmpty())
+    if (m_state.autoLogon && !m_session.user.isEmpty() && !m_session.password.isEmpty())
         m_login->logonButton()->click();
 }
 
@@ -303,15 +302,15 @@ void KestrelApp::logon()
         migrationHandOff();
         return;
     }
-    if (m_login->userField()->text().isEmpty() || m_login->passwordField()->text().isEmpty()) {
+    if (m_session.user.isEmpty() || m_session.password.isEmpty()) {
         InfoBox(m_login.get(), QStringLiteral("Missing username or password..."));
         return;
     }
-    if (m_state.serverBaseAddress.isEmpty())
+    if (m_session.serverBaseAddress.isEmpty())
         showNetworkSelector();
     m_status->showText(QStringLiteral("connecting..."));
     Delay(10);
-    if (!ReachabilityProbe::probe(m_state.serverBaseAddress, kProbeTimeoutMs)) {
+    if (!ReachabilityProbe::probe(m_session.serverBaseAddress, kProbeTimeoutMs)) {
         m_status->showFor(QStringLiteral("communication error..."), kStatusErrorMs);
         return;
     }
@@ -320,13 +319,13 @@ void KestrelApp::logon()
 
 void KestrelApp::migrationHandOff()
 {
-    if (m_login->userField()->text().isEmpty() || m_login->passwordField()->text().isEmpty()) {
+    if (m_session.user.isEmpty() || m_session.password.isEmpty()) {
         InfoBox(m_login.get(), QStringLiteral("Missing username or password..."));
         return;
     }
     const QString address = kHalcyonBase + QStringLiteral("/user/registration/kestrel-migrate?kestrelusername=")
-                            + m_login->userField()->text() + QStringLiteral("&kestrelpass=")
-                            + LoginLogic::handOffEncode(m_login->passwordField()->text());
+                            + m_session.user + QStringLiteral("&kestrelpass=")
+                            + LoginLogic::handOffEncode(m_session.password);
     QDesktopServices::openUrl(QUrl(address));
     m_login->close();
 }
@@ -340,23 +339,23 @@ void KestrelApp::freeSignup()
     }
     if (networkDisplayName() == u"Zelcom")
         InfoBox(m_login.get(), QStringLiteral("Please contact Zelcom helpline for service subscription..."));
-    if (m_networks.GetServer2(m_state.serverBaseAddress).contains(QStringLiteral("sindor_"))) {
+    if (m_networks.GetServer2(m_session.serverBaseAddress).contains(QStringLiteral("sindor_"))) {
         InfoBox(m_login.get(), QStringLiteral("Please contact EDU Center helpline for service registration..."));
         return;
     }
-    if (m_state.serverBaseAddress.isEmpty()) {
+    if (m_session.serverBaseAddress.isEmpty()) {
         if (!m_storedNetwork.isEmpty())
-            m_state.serverBaseAddress = m_networks.GetServer(m_storedNetwork);
+            m_session.serverBaseAddress = m_networks.GetServer(m_storedNetwork);
         else
             showNetworkSelector();
     }
-    if (m_state.serverBaseAddress.isEmpty()) {
+    if (m_session.serverBaseAddress.isEmpty()) {
         InfoBox(m_login.get(),
                 QStringLiteral("Please select a Kestrel network where you want to create a new account..."));
         return;
     }
     // The registration windows come with account registration.
-    DiagnosticLog::write(QStringLiteral("signup"), m_networks.GetServer2(m_state.serverBaseAddress));
+    DiagnosticLog::write(QStringLiteral("signup"), m_networks.GetServer2(m_session.serverBaseAddress));
 }
 
 void KestrelApp::showLanguageSelector()
@@ -366,13 +365,13 @@ void KestrelApp::showLanguageSelector()
 
 void KestrelApp::showNetworkSelector()
 {
-    m_networkSelector->selectNetwork(m_networks.GetServer2(m_state.serverBaseAddress));
+    m_networkSelector->selectNetwork(m_networks.GetServer2(m_session.serverBaseAddress));
     m_networkSelector->exec();
 }
 
 void KestrelApp::networkChosen()
 {
-    m_state.serverBaseAddress = m_networks.GetServer(m_networkSelector->selectedNetwork());
+    m_session.serverBaseAddress = m_networks.GetServer(m_networkSelector->selectedNetwork());
     m_login->setNetworkText(networkDisplayText());
     m_sessionController->Logout();
     applyNetwork();
@@ -398,7 +397,7 @@ void KestrelApp::requestClose()
 void KestrelApp::programEnd()
 {
     // The notice waits for its answer at most a second.
-    if (!m_state.sessionNotStarted && signOffNotice)
+    if (!m_session.sessionNotStarted && signOffNotice)
         signOffNotice();
     if (!m_state.dataFolder.isEmpty())
         QFile::remove(m_state.dataFolder + QStringLiteral("temp.jpg"));

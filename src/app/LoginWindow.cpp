@@ -4,6 +4,7 @@
 #include "Catalogue.h"
 #include "Delay.h"
 #include "LogoArt.h"
+#include "protocol/SessionState.h"
 #include "widgets/StarPasswordStyle.h"
 
 #include <QCloseEvent>
@@ -20,9 +21,10 @@ namespace {
 constexpr int kStartupTimerMs = 5000;
 }
 
-LoginWindow::LoginWindow(QWidget *parent)
+LoginWindow::LoginWindow(SessionState &session, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowMinimizeButtonHint
-                          | Qt::WindowCloseButtonHint)
+                          | Qt::WindowCloseButtonHint),
+      m_session(session)
 {
     setObjectName(QStringLiteral("LoginWindow"));
     setWindowTitle(AppInfo::kTitle);
@@ -64,6 +66,11 @@ LoginWindow::LoginWindow(QWidget *parent)
     // Enter in the user name moves on; Enter in the password presses Logon.
     connect(m_user, &QLineEdit::returnPressed, this, [this] { m_password->setFocus(); });
     connect(m_password, &QLineEdit::returnPressed, m_logon, &QPushButton::click);
+    // Typed, filled from the settings or cleared by a logout: the session follows at once, so
+    // every request of the session carries what the fields show.
+    connect(m_user, &QLineEdit::textChanged, this, [this](const QString &text) { m_session.user = text; });
+    connect(m_password, &QLineEdit::textChanged, this,
+        [this](const QString &text) { m_session.password = text; });
 
     auto *links = new QHBoxLayout;
     links->addWidget(m_network);

@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+struct SessionState;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -11,12 +12,13 @@ class QTimer;
 
 // The login window, the application's main window: closing it ends the
 // program. It owns its controls and reports what the user does; the
-// application decides what follows.
+// application decides what follows. The user name and password it holds are
+// the session's: every change to either field is written into `session`.
 class LoginWindow : public QWidget
 {
     Q_OBJECT
 public:
-    explicit LoginWindow(QWidget *parent = nullptr);
+    explicit LoginWindow(SessionState &session, QWidget *parent = nullptr);
 
     QLineEdit *userField() const { return m_user; }
     QLineEdit *passwordField() const { return m_password; }
@@ -65,6 +67,7 @@ private:
     QLabel *m_poweredBy;
     QLabel *m_version;
     QTimer *m_startupTimer;
+    SessionState &m_session;
     bool m_locked = false;
     bool m_shownOnce = false;
 };

@@ -18,6 +18,7 @@
 #include "AtomicFile.h"
 #include "protocol/LazyHttpTransport.h"
 #include "protocol/LazyUpdateSignature.h"
+#include "protocol/SessionState.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -51,8 +52,8 @@ void SelfUpdater::UpdateLaunch()
     m.login.setWindowTitle(caption);
     m.main.setWindowTitle(caption);
 
-    const QString network = NetworkTables::NormalizeName(m.networks.GetServer2(m.app.serverBaseAddress));
-    const SelfUpdate::Addresses from = SelfUpdate::addresses(network, m.app.serverBaseAddress);
+    const QString network = NetworkTables::NormalizeName(m.networks.GetServer2(m.session.serverBaseAddress));
+    const SelfUpdate::Addresses from = SelfUpdate::addresses(network, m.session.serverBaseAddress);
     const QString target = m.app.dataFolder + SelfUpdate::kNewClientFileName;
     const QString key = SettingsStore(m.app.dataFolder).read().get(Keys::updatekey);
     DiagnosticLog::write(QStringLiteral("update"), QStringLiteral("downloading ") + from.primary);

@@ -5,6 +5,7 @@
 #include <memory>
 
 struct AppState;
+struct SessionState;
 class LoginWindow;
 class MainWindow;
 class NetworkTables;
@@ -20,6 +21,7 @@ public:
     struct Parts
     {
         AppState &app;
+        SessionState &session;
         NetworkTables &networks;
         LoginWindow &login;
         MainWindow &main;

@@ -2,14 +2,14 @@
 
 #include "app/Catalogue.h"
 #include "app/DiagnosticLog.h"
-#include "tv/MainWindow.h"
-#include "tv/OptionsPage.h"
+#include "TrayWindow.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QIcon>
 #include <QMenu>
+#include <QWidget>
 
 namespace {
 const QString kService = QStringLiteral("org.freedesktop.Notifications");
@@ -18,7 +18,7 @@ const QString kTitle = QStringLiteral("Kestrel TV");
 constexpr int kNotifyTimeoutMs = 2000;
 } // namespace
 
-TrayIcon::TrayIcon(MainWindow &main, QWidget &login) : m_main(main), m_login(login)
+TrayIcon::TrayIcon(TrayWindow &main, QWidget &login) : m_main(main), m_login(login)
 {
     m_icon.setIcon(QIcon(QStringLiteral(":/exefile/kestrelicon")));
     m_icon.setToolTip(kTitle);
@@ -47,15 +47,16 @@ void TrayIcon::Minimizeaza()
 {
     if (m_login.isVisible())
         return;
-    if (m_main.isVisible()) {
-        m_main.hide();
+    QWidget &window = m_main.trayWindow();
+    if (window.isVisible()) {
+        window.hide();
     } else {
-        m_main.show();
-        m_main.raise();
-        m_main.activateWindow();
+        window.show();
+        window.raise();
+        window.activateWindow();
     }
     DiagnosticLog::write(
-        QStringLiteral("tray"), m_main.isVisible() ? QStringLiteral("shown") : QStringLiteral("hidden"));
+        QStringLiteral("tray"), window.isVisible() ? QStringLiteral("shown") : QStringLiteral("hidden"));
 }
 
 void TrayIcon::showBalloon(const QString &englishText, int ms)
@@ -99,8 +100,7 @@ void TrayIcon::balloonClick()
 {
     if (m_lastWasConnectionWarning) {
         m_lastWasConnectionWarning = false;
-        m_main.optionsPage()->showConnectionPage();
-        m_main.setCurrentPage(MainWindow::Options);
+        m_main.showConnectionOptions();
         return;
     }
     Q_EMIT balloonClicked(m_lastText);

@@ -5,8 +5,8 @@
 
 #include <functional>
 
-class MainWindow;
 class QWidget;
+class TrayWindow;
 
 // The notification-area icon: hint "Kestrel TV", the main pop-up menu, the
 // click action that hides and shows the main window, and balloons. A balloon
@@ -17,7 +17,7 @@ class TrayIcon : public QObject {
 public:
     static constexpr int kBalloonMs = 10000;
 
-    TrayIcon(MainWindow &main, QWidget &login);
+    TrayIcon(TrayWindow &main, QWidget &login);
     ~TrayIcon() override;
 
     // The click action ("Minimizeaza"): nothing while the login window shows;
@@ -44,7 +44,7 @@ private:
     void balloonClick();
     bool notify(const QString &text, int ms);
 
-    MainWindow &m_main;
+    TrayWindow &m_main;
     QWidget &m_login;
     QSystemTrayIcon m_icon;
     bool m_lastWasConnectionWarning = false;

@@ -93,8 +93,8 @@ void SessionController::channelClicked(const QString &caption)
 
 void SessionController::catalogueAddChosen()
 {
-    const CommandResult status =
-        m.channel.send(m.app.serverBaseAddress, Command(QStringLiteral("chvl")).credentials(user(), password()));
+    const CommandResult status = m.channel.send(
+        m.session.serverBaseAddress, Command(QStringLiteral("chvl")).credentials(user(), password()));
     if ((status.ok ? status.answer : QStringLiteral("error")) != u"active") {
         InfoBox(&m.main, QStringLiteral("Your account must be validated by your account supervisor before you can "
                                         "access this feature..."));
@@ -106,12 +106,12 @@ void SessionController::catalogueAddChosen()
 
 QString SessionController::user() const
 {
-    return m.login.userField()->text();
+    return m.session.user;
 }
 
 QString SessionController::password() const
 {
-    return m.login.passwordField()->text();
+    return m.session.password;
 }
 
 QString SessionController::GetBand() const
@@ -169,7 +169,7 @@ bool SessionController::handleRefusal(const QString &message, const QString &dis
         // The account lives on the sister network: sign in there instead.
         if (displayName == u"Velmar" || displayName == u"Omnira") {
             const QString other = displayName == u"Velmar" ? QStringLiteral("omnira") : QStringLiteral("velmar");
-            m.app.serverBaseAddress = m.networks.GetServer(other);
+            m.session.serverBaseAddress = m.networks.GetServer(other);
             DiagnosticLog::write(QStringLiteral("session"), QStringLiteral("switching to ") + other);
             StartStuff();
             return true;
@@ -242,7 +242,7 @@ void SessionController::restoreGeometry()
 
 void SessionController::StartStuff()
 {
-    const QString network = m.networks.GetServer2(m.app.serverBaseAddress);
+    const QString network = m.networks.GetServer2(m.session.serverBaseAddress);
     const QString display = NetworkTables::NormalizeName(network);
     const NetworkProfile profile = NetworkProfile::forNetwork(network.toLower());
     m.session.loading = true;
@@ -250,7 +250,7 @@ void SessionController::StartStuff()
     m.main.showMessage(QStringLiteral("downloading channels list"), 1);
 
     const CommandResult login = m.channel.send(
-        m.app.serverBaseAddress, Command(QStringLiteral("list@"), u'^')
+        m.session.serverBaseAddress, Command(QStringLiteral("list@"), u'^')
                                      .arg(user())
                                      .secret(password())
                                      .arg(GetBand())
@@ -273,7 +273,7 @@ void SessionController::StartStuff()
     if (!m.main.optionsPage()->disableSoundLogo() && m.sound)
         m.sound->play(m.app.dataFolder + QStringLiteral("welcome.mp3"));
 
-    const CommandResult isp = m.channel.send(m.app.serverBaseAddress, Command(QStringLiteral("ispq")));
+    const CommandResult isp = m.channel.send(m.session.serverBaseAddress, Command(QStringLiteral("ispq")));
     if (!isp.ok) {
         commandFailed();
         return;
@@ -301,14 +301,14 @@ void SessionController::StartStuff()
         m.main.showMessage(QStringLiteral("welcome!"), 5);
 
     Delay(kCommandPauseMs);
-    const CommandResult noAds =
-        m.channel.send(m.app.serverBaseAddress, Command(QStringLiteral("nocm")).credentials(user(), password()));
+    const CommandResult noAds = m.channel.send(
+        m.session.serverBaseAddress, Command(QStringLiteral("nocm")).credentials(user(), password()));
     m.session.advertisementFree = noAds.ok && noAds.answer == u"ok";
     if (m.session.advertisementFree) {
         endAdvertisement();
     } else {
         const CommandResult ad = m.channel.send(
-            m.app.serverBaseAddress,
+            m.session.serverBaseAddress,
             Command(QStringLiteral("adrq")).credentials(user(), password()).arg(QStringLiteral("none")));
         if (ad.ok) {
             m.session.advertisementShown = true;
@@ -324,10 +324,10 @@ void SessionController::StartStuff()
     const std::optional<CreditsAnswer> credits = requestCredits();
     UpdateCredits(credits ? credits->balance : QStringLiteral("n/a temporarily"));
     m.session.currentChannel = QStringLiteral("none");
-    m.app.sessionNotStarted = false;
+    m.session.sessionNotStarted = false;
 
-    const CommandResult record =
-        m.channel.send(m.app.serverBaseAddress, Command(QStringLiteral("reca")).credentials(user(), password()));
+    const CommandResult record = m.channel.send(
+        m.session.serverBaseAddress, Command(QStringLiteral("reca")).credentials(user(), password()));
     m.session.recordingAllowed = record.ok && record.answer == u"ok";
     Delay(kCommandPauseMs);
 
@@ -335,14 +335,14 @@ void SessionController::StartStuff()
                                      ? QStringLiteral("ro")
                                      : QStringLiteral("en");
     const CommandResult news = m.channel.send(
-        m.app.serverBaseAddress,
+        m.session.serverBaseAddress,
         Command(QStringLiteral("nmsg")).credentials(user(), password()).arg(languageCode));
     if (news.ok && news.answer != u"none" && news.answer != u"ok" && news.answer != u"denied...")
         PlainMessageBox(&m.main, news.answer);
     Delay(kCommandPauseMs);
 
-    const CommandResult definitions =
-        m.channel.send(m.app.serverBaseAddress, Command(QStringLiteral("gspd")).credentials(user(), password()));
+    const CommandResult definitions = m.channel.send(
+        m.session.serverBaseAddress, Command(QStringLiteral("gspd")).credentials(user(), password()));
     m.session.definitions = definitions.ok ? DefinitionLists::parse(definitions.answer) : DefinitionLists{};
     m.session.loading = false;
     Q_EMIT sessionStarted();
@@ -362,8 +362,8 @@ void SessionController::endAdvertisement()
 
 std::optional<CreditsAnswer> SessionController::requestCredits()
 {
-    const CommandResult r =
-        m.channel.send(m.app.serverBaseAddress, Command(QStringLiteral("crds")).credentials(user(), password()));
+    const CommandResult r = m.channel.send(
+        m.session.serverBaseAddress, Command(QStringLiteral("crds")).credentials(user(), password()));
     if (!r.ok)
         return std::nullopt;
     const CreditsAnswer answer = CreditsAnswer::parse(r.answer);
@@ -382,7 +382,7 @@ void SessionController::UpdateCredits(const QString &balance)
 
 void SessionController::Recommend()
 {
-    const QString choice = ProviderRecommend::recommend(m.app.serverBaseAddress, m.session.providers);
+    const QString choice = ProviderRecommend::recommend(m.session.serverBaseAddress, m.session.providers);
     if (choice.isEmpty())
         return;
     m.main.optionsPage()->selectProvider(choice);
@@ -420,7 +420,7 @@ void SessionController::SaveSettings()
     const QString provider = m.main.optionsPage()->selectedProvider();
     if (!provider.isEmpty())
         s.provider = provider;
-    s.mainserver = m.networks.GetServer2(m.app.serverBaseAddress);
+    s.mainserver = m.networks.GetServer2(m.session.serverBaseAddress);
 
     const SettingsStore store(m.app.dataFolder);
     SettingsEditor editor = store.edit();
@@ -438,9 +438,8 @@ void SessionController::Logout()
 {
     m.session.logout = true;
     m.main.hideSessionMenus();
-    m.login.applyBranding(LoginLogic::ChangeLogo(NetworkTables::NormalizeName(m.networks.GetServer2(m.app.serverBaseAddress)),
-                                                 QDate::currentDate()),
-                          m.app.dataFolder);
+    const QString network = NetworkTables::NormalizeName(m.networks.GetServer2(m.session.serverBaseAddress));
+    m.login.applyBranding(LoginLogic::ChangeLogo(network, QDate::currentDate()), m.app.dataFolder);
     mainWindowCloseRequested();
 }
 

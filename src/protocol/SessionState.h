@@ -6,7 +6,10 @@
 
 #include <QString>
 
-// The values of one signed-in session, replaced by each bootstrap.
+// The values of the session in one place: the credentials as the login window
+// holds them, the network's address, the session flags and what the bootstrap
+// fills in (replaced by each one). Windows show them; controllers read them
+// here, never from another window's fields.
 struct SessionState
 {
     struct SipAccount
@@ -17,6 +20,12 @@ struct SessionState
         bool isSet() const { return !host.isEmpty(); }
     };
 
+    QString user;                 // the login window's fields, kept current by it
+    QString password;
+    QString serverBaseAddress;    // of the chosen network; stays across sign-ins
+    // Cleared once a session is fully established; a sign-off notice is sent
+    // at the end of a run only when it is clear.
+    bool sessionNotStarted = true;
     bool loading = false;         // the bootstrap is running; channel starts are ignored
     bool administrator = false;   // never cleared during a run
     ChannelList channels;

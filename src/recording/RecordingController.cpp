@@ -15,7 +15,6 @@
 #include "tv/ChannelSwitcher.h"
 #include "app/DiagnosticLog.h"
 #include "widgets/InfoBox.h"
-#include "app/LoginWindow.h"
 #include "tv/MainWindow.h"
 #include "app/ModuleLoader.h"
 #include "tv/OptionsPage.h"
@@ -198,10 +197,10 @@ void RecordingController::startLive(const QString &caption)
             return;
         }
     } else {
-        const Command request = ChannelRequest::build(m.login.userField()->text(),
-            m.login.passwordField()->text(), m.session.currentChannel, caption, m.sessionController.GetBand(),
+        const Command request = ChannelRequest::build(m.session.user,
+            m.session.password, m.session.currentChannel, caption, m.sessionController.GetBand(),
             m.main.optionsPage()->selectedProvider(), ChannelRequest::dayToken(QDate::currentDate()));
-        const CommandResult result = m.channel.send(m.app.serverBaseAddress, request);
+        const CommandResult result = m.channel.send(m.session.serverBaseAddress, request);
         answer = result.ok ? result.answer : QStringLiteral("a");
     }
     const QString address = RecordingRefusal::stripLiveQuality(answer);
@@ -424,11 +423,11 @@ bool RecordingController::rerunChecks()
 QString RecordingController::sendRerun(const QString &code)
 {
     const Command request
-        = RerunRequest::build(code, m.login.userField()->text(), m.login.passwordField()->text(),
+        = RerunRequest::build(code, m.session.user, m.session.password,
             m.session.currentChannel, m.rerun.picker()->currentText(), m.sessionController.GetBand(),
             m.rerun.weekdayBox()->currentIndex() + 1, m.rerun.timeBox()->currentIndex(),
             m.main.optionsPage()->selectedProvider(), ChannelRequest::dayToken(QDate::currentDate()));
-    const CommandResult result = m.channel.send(m.app.serverBaseAddress, request);
+    const CommandResult result = m.channel.send(m.session.serverBaseAddress, request);
     return result.ok ? result.answer : QStringLiteral("a");
 }
 

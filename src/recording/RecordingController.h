@@ -14,8 +14,8 @@ struct AppState;
 struct SessionState;
 class ChannelSwitcher;
 class PlayerController;
+class QWidget;
 class CommandChannel;
-class LoginWindow;
 class MainWindow;
 class ParentalControl;
 class ParentalPrompt;
@@ -36,7 +36,7 @@ public:
         AppState &app;
         SessionState &session;
         CommandChannel &channel;
-        LoginWindow &login;
+        QWidget &login; // the login window, parent of the messages shown without a main window
         MainWindow &main;
         ParentalControl &parental;
         ParentalPrompt &prompt;

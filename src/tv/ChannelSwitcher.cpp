@@ -6,7 +6,6 @@
 #include "app/Catalogue.h"
 #include "app/DiagnosticLog.h"
 #include "widgets/InfoBox.h"
-#include "app/LoginWindow.h"
 #include "MainWindow.h"
 #include "app/ModuleLoader.h"
 #include "OptionsPage.h"
@@ -62,10 +61,10 @@ void ChannelSwitcher::ChangeChannelClick()
 
     const QString band = m.sessionController.GetBand();
     const Command request = ChannelRequest::build(
-        m.login.userField()->text(), m.login.passwordField()->text(), m.session.currentChannel, caption, band,
+        m.session.user, m.session.password, m.session.currentChannel, caption, band,
         m.main.optionsPage()->selectedProvider(), ChannelRequest::dayToken(QDate::currentDate()));
     list->setEnabled(false);
-    const CommandResult result = m.channel.send(m.app.serverBaseAddress, request);
+    const CommandResult result = m.channel.send(m.session.serverBaseAddress, request);
     list->setEnabled(true);
     if (!result.ok)
         return; // the user may simply try again
@@ -142,7 +141,7 @@ void ChannelSwitcher::PlayContent(const QString &address, const QString &title, 
 void ChannelSwitcher::synchronizeClock(const QString &rejection)
 {
     // The time service answers on the central server's host.
-    const CommandResult time = m.channel.send(m.app.serverBaseAddress, Command(QStringLiteral("tmr")));
+    const CommandResult time = m.channel.send(m.session.serverBaseAddress, Command(QStringLiteral("tmr")));
     if (!time.ok)
         return;
     QString message = GetLang(rejection);
@@ -169,8 +168,8 @@ void ChannelSwitcher::oneDayOffer(const QString &messageText)
     if (PlainMessageBox(&m.main, question, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return;
 
-    const QString user = m.login.userField()->text();
-    const QString password = m.login.passwordField()->text();
+    const QString user = m.session.user;
+    const QString password = m.session.password;
     const QListWidgetItem *item = m.main.channelList()->currentItem();
     const QString caption = item ? item->text() : QString();
 
@@ -192,7 +191,7 @@ void ChannelSwitcher::oneDayOffer(const QString &messageText)
     }
     // The caption exactly as shown, its "*" included; spaces stay spaces here.
     const CommandResult bought = m.channel.send(
-        m.app.serverBaseAddress, Command(QStringLiteral("sbac"), u'^')
+        m.session.serverBaseAddress, Command(QStringLiteral("sbac"), u'^')
                                      .arg(user)
                                      .secret(password)
                                      .arg(QStringLiteral("4"))

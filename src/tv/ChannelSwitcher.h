@@ -9,11 +9,11 @@
 struct AppState;
 struct SessionState;
 class CommandChannel;
-class LoginWindow;
 class MainWindow;
 class ParentalControl;
 class ParentalPrompt;
 class PlayerController;
+class QWidget;
 class SessionController;
 
 // Starting channels: the channel request for the selected entry, its answer,
@@ -28,7 +28,7 @@ public:
         AppState &app;
         SessionState &session;
         CommandChannel &channel;
-        LoginWindow &login;
+        QWidget &login; // the login window, parent of the messages shown without a main window
         MainWindow &main;
         ParentalControl &parental;
         ParentalPrompt &prompt;

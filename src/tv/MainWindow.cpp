@@ -659,6 +659,42 @@ void MainWindow::takeBackVideo(QWidget *video)
     placeOverlays();
 }
 
+PlayerSurface::PlaybackOptions MainWindow::playbackOptions() const
+{
+    return {m_options->renderingMode(), m_options->bufferSeconds(), m_options->keepAspectRatio(),
+            m_options->connectionWarningDisabled()};
+}
+
+void MainWindow::setPlayProgress(const QString &text, bool seekable)
+{
+    m_playerBar->setProgressText(text);
+    m_playerBar->setSeekable(seekable);
+}
+
+void MainWindow::setPlayPosition(double seconds, double length)
+{
+    m_playerBar->setPosition(seconds, length);
+}
+
+void MainWindow::setDesktopPlaybackChecked(bool checked)
+{
+    m_desktopPlayback->setChecked(checked);
+}
+
+void MainWindow::setWindowShown(bool shown)
+{
+    if (shown)
+        show();
+    else
+        hide();
+}
+
+void MainWindow::showConnectionOptions()
+{
+    m_options->showConnectionPage();
+    setCurrentPage(Options);
+}
+
 void MainWindow::togglePlayerBar()
 {
     if (m_playerBar->isVisible()) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "ChannelList.h"
+#include "PlayerSurface.h"
+#include "desktop/TrayWindow.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -23,7 +25,8 @@ class RerunPage;
 // The main window: the video area with its message line, the channel list on
 // the right, and the pages below. It is created at start, hidden, and shown
 // by a sign-in; creating it prepares the folders "temp" and "recordings".
-class MainWindow : public QMainWindow
+// The player and the tray icon see it through their own small interfaces.
+class MainWindow : public QMainWindow, public PlayerSurface, public TrayWindow
 {
     Q_OBJECT
 public:
@@ -37,7 +40,7 @@ public:
     QComboBox *rerunPicker() const { return m_rerunPicker; }
     RecordingPage *recordingPage() const { return m_recordingPage; }
     RerunPage *rerunPage() const { return m_rerunPage; }
-    QMenu *popupMenu() const { return m_popup; }
+    QMenu *popupMenu() const override { return m_popup; }
     // Items of the pop-up menu the desktop integration drives.
     QMenu *shutdownMenu() const { return m_shutdownMenu; }
     QAction *onTopAction() const { return m_onTop; }
@@ -49,24 +52,24 @@ public:
 
     // DisplayInfo: the top message panel (at the video's top right), the
     // English text translated; shown for a number of seconds (0: until replaced).
-    void showMessage(const QString &englishText, int seconds);
+    void showMessage(const QString &englishText, int seconds) override;
     // DisplayInfo2: the bottom message panel (at the video's bottom left), the text as given.
     // One timer serves both panels: the later message decides when both go.
-    void showMessage2(const QString &text, int seconds);
+    void showMessage2(const QString &text, int seconds) override;
     void hideMessage();
     QString message() const;
     QString message2() const;
     PlayerBar *playerBar() const { return m_playerBar; }
     void togglePlayerBar();
     // The play/pause picture and the player bar's caption follow the player.
-    void setPlaying(bool playing);
+    void setPlaying(bool playing) override;
     // Mode 0: the player's own controls replace the strip's play/pause, volume and mute.
     void setOwnControlsShown(bool shown);
     // The rendering mode's controls: mode 0's own controls, mode 3's "Desktop Playback".
-    void setRenderingMode(int mode);
+    void setRenderingMode(int mode) override;
     QAction *desktopPlaybackAction() const { return m_desktopPlayback; }
     // The video widget comes back from desktop playback.
-    void takeBackVideo(QWidget *video);
+    void takeBackVideo(QWidget *video) override;
 
     // Fills the list and the pickers from the model; thumbnails come from `thumbsFolder`.
     void showChannels(const ChannelList &model, const QString &thumbsFolder);
@@ -83,16 +86,16 @@ public:
     void toggleBottomPanel();
 
     // The advertisement panel in front of the video, or the video in front.
-    void setAdvertisementInFront(bool inFront);
+    void setAdvertisementInFront(bool inFront) override;
     bool advertisementInFront() const;
     QWidget *advertPanel() const;
-    QWidget *videoPanel() const;
+    QWidget *videoPanel() const override;
     // Puts the player's video into the video panel (once, when the player is made).
-    void setVideoWidget(QWidget *video);
+    void setVideoWidget(QWidget *video) override;
     // A line of text above the video area (the most-viewed line), left-aligned.
     void setVideoTopLine(QWidget *line);
     // The Account page's welcome line becomes "Now watching: title".
-    void setNowWatching(const QString &title, const QString &commentCount = {});
+    void setNowWatching(const QString &title, const QString &commentCount = {}) override;
     // After a logout only the "Kestrel TV" item of the pop-up menu stays.
     void hideSessionMenus();
 
@@ -105,11 +108,22 @@ public:
     QString selectedCaption() const;
 
     // The control strip's volume slider (0 loudest .. 10000 silent) and mute picture.
-    void setVolumePosition(int position);
-    void setMuted(bool muted);
+    void setVolumePosition(int position) override;
+    void setMuted(bool muted) override;
     bool muted() const;
-    void toggleFullScreen();
-    bool videoFullScreen() const { return m_fullScreen; }
+    void toggleFullScreen() override;
+    bool videoFullScreen() const override { return m_fullScreen; }
+
+    // The rest of what the player needs (see PlayerSurface).
+    PlaybackOptions playbackOptions() const override;
+    void setPlayProgress(const QString &text, bool seekable) override;
+    void setPlayPosition(double seconds, double length) override;
+    void setDesktopPlaybackChecked(bool checked) override;
+    void setWindowShown(bool shown) override;
+    QScreen *surfaceScreen() const override { return screen(); }
+    // What the tray icon needs (see TrayWindow).
+    QWidget &trayWindow() override { return *this; }
+    void showConnectionOptions() override;
     // Ctrl+, and Ctrl+. step through the channels only while no system-wide
     // hot key has them.
     void setChannelStepKeys(bool enabled) { m_stepKeys = enabled; }

@@ -6,14 +6,11 @@
 #include "app/Catalogue.h"
 #include "app/Delay.h"
 #include "app/DiagnosticLog.h"
-#include "app/LoginWindow.h"
-#include "MainWindow.h"
 #include "app/ModuleLoader.h"
-#include "OptionsPage.h"
-#include "PlayerBar.h"
 #include "protocol/SessionState.h"
 #include "protocol/CommandChannel.h"
 #include "Playback.h"
+#include "PlayerSurface.h"
 #include "PlayerView.h"
 
 #include <QAction>
@@ -61,12 +58,12 @@ PlayerController::~PlayerController()
 
 QString PlayerController::user() const
 {
-    return m.login.userField()->text();
+    return m.session.user;
 }
 
 QString PlayerController::password() const
 {
-    return m.login.passwordField()->text();
+    return m.session.password;
 }
 
 PlayerView *PlayerController::ensurePlayer()
@@ -84,7 +81,7 @@ PlayerView *PlayerController::ensurePlayer()
         return nullptr;
     }
     m.main.setVideoWidget(m_player->widget());
-    m_player->setKeepAspect(m.main.optionsPage()->keepAspectRatio());
+    m_player->setKeepAspect(m.main.playbackOptions().keepAspectRatio);
     m_player->onFirstFrame = [this] {
         m_frameSeen = true;
         m_reconnects = 0;
@@ -117,7 +114,7 @@ void PlayerController::PlayContent(
     if (ads) {
         QString adTitle = title;
         adTitle.replace(u' ', u'~');
-        const CommandResult ad = m.channel.send(m.app.serverBaseAddress,
+        const CommandResult ad = m.channel.send(m.session.serverBaseAddress,
             Command(QStringLiteral("adrq")).credentials(user(), password()).arg(adTitle));
         if (!ad.ok) {
             m.main.showMessage(QStringLiteral("communication error..."), kAdvertFailureSeconds);
@@ -179,7 +176,7 @@ void PlayerController::PlayContent(
     m.main.showMessage2(poweredBy, kAnnounceSeconds);
     Delay(10);
 
-    const int mode = m.main.optionsPage()->renderingMode();
+    const int mode = m.main.playbackOptions().renderingMode;
     PlayerView *player = ensurePlayer();
     if (!player) {
         m.main.showMessage(QStringLiteral("communication error..."), kFailureSeconds);
@@ -192,7 +189,7 @@ void PlayerController::PlayContent(
     m_currentTitle = title;
     m_rerun = rerun;
 
-    const int bufferMs = Playback::GetBuffer(QString::number(m.main.optionsPage()->bufferSeconds()));
+    const int bufferMs = Playback::GetBuffer(QString::number(m.main.playbackOptions().bufferSeconds));
     const QString url = Playback::streamAddress(cnt, title, live, mode, bufferMs);
     DiagnosticLog::write(QStringLiteral("play"), url);
     m_url = url;
@@ -209,11 +206,11 @@ void PlayerController::PlayContent(
     m_busy = false;
     applyVolume();
     m_progressTimer.start();
-    player->setKeepAspect(m.main.optionsPage()->keepAspectRatio());
+    player->setKeepAspect(m.main.playbackOptions().keepAspectRatio);
 
     // The comment count of the title; "-1" when it cannot be had.
-    const CommandResult comments = m.channel.send(
-        m.app.serverBaseAddress, Command(QStringLiteral("cmtc")).credentials(user(), password()).arg(title));
+    const CommandResult comments = m.channel.send(m.session.serverBaseAddress,
+        Command(QStringLiteral("cmtc")).credentials(user(), password()).arg(title));
     const QString count = comments.ok ? comments.answer.trimmed() : QStringLiteral("-1");
     m.main.setNowWatching(title, count == u"-1" ? QString() : count);
 
@@ -286,20 +283,19 @@ void PlayerController::progressTick()
     if (!m_player)
         return;
     const PlayerView::Progress p = m_player->progress();
-    PlayerBar *bar = m.main.playerBar();
     const bool downloading = !m_live;
-    bar->setProgressText(
+    // The position can be chosen once the whole stream has arrived.
+    m.main.setPlayProgress(
         Playback::progressLine(downloading, downloading ? p.downloadPercent : p.bufferPercent,
             p.downloadBytes, GetLang(QStringLiteral("completed")), GetLang(QStringLiteral("mega downloaded")),
-            GetLang(QStringLiteral("buffered"))));
-    // The position can be chosen once the whole stream has arrived.
-    bar->setSeekable(downloading && p.downloadPercent >= 100);
-    bar->setPosition(p.position, p.duration);
+            GetLang(QStringLiteral("buffered"))),
+        downloading && p.downloadPercent >= 100);
+    m.main.setPlayPosition(p.position, p.duration);
 }
 
 void PlayerController::bufferingTick()
 {
-    if (m_advertTimer.isActive() || m.main.optionsPage()->connectionWarningDisabled() || !m_player)
+    if (m_advertTimer.isActive() || m.main.playbackOptions().connectionWarningDisabled || !m_player)
         return;
     if (!m_player->progress().buffering)
         return;
@@ -376,9 +372,8 @@ void PlayerController::seekTo(double seconds)
 
 void PlayerController::toggleDesktopPlayback()
 {
-    QAction *item = m.main.desktopPlaybackAction();
     if (!m_player) {
-        item->setChecked(false); // nothing to show on the desktop
+        m.main.setDesktopPlaybackChecked(false); // nothing to show on the desktop
         return;
     }
     QWidget *video = m_player->widget();
@@ -392,16 +387,16 @@ void PlayerController::toggleDesktopPlayback()
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(video);
         // The whole screen also where no window manager carries out "full screen".
-        if (QScreen *screen = m.main.screen())
+        if (QScreen *screen = m.main.surfaceScreen())
             m_desktopWindow->setGeometry(screen->geometry());
         m_desktopWindow->showFullScreen();
-        m.main.hide();
+        m.main.setWindowShown(false);
     } else {
         m.main.takeBackVideo(video);
         m_desktopWindow.reset();
-        m.main.show();
+        m.main.setWindowShown(true);
     }
-    item->setChecked(m_desktopWindow != nullptr);
+    m.main.setDesktopPlaybackChecked(m_desktopWindow != nullptr);
     DiagnosticLog::write(
         QStringLiteral("desktop-playback"), m_desktopWindow ? QStringLiteral("on") : QStringLiteral("off"));
     // The player draws on in the new window from where it is; nothing opens again.
@@ -430,6 +425,5 @@ void PlayerController::stopPlayback()
     if (m_player)
         m_player->stop();
     // The bar's progress belongs to what was playing.
-    m.main.playerBar()->setProgressText(QString());
-    m.main.playerBar()->setSeekable(false);
+    m.main.setPlayProgress(QString(), false);
 }

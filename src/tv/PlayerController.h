@@ -12,8 +12,7 @@ struct AppState;
 struct SessionState;
 class AdvertBrowser;
 class CommandChannel;
-class LoginWindow;
-class MainWindow;
+class PlayerSurface;
 class PlayerView;
 class QWidget;
 
@@ -28,8 +27,7 @@ public:
         AppState &app;
         SessionState &session;
         CommandChannel &channel;
-        LoginWindow &login;
-        MainWindow &main;
+        PlayerSurface &main; // the main window, as far as the player needs it
         AdvertBrowser *advert = nullptr;
         // Makes the player on first use; empty: libmpv from its module.
         std::function<std::unique_ptr<PlayerView>(QWidget *parent)> makePlayer = {};

@@ -9,7 +9,6 @@
 #include "PlayerController.h"
 #include "app/DiagnosticLog.h"
 #include "app/Edition.h"
-#include "app/LoginWindow.h"
 #include "MainWindow.h"
 #include "app/NetworkTables.h"
 #include "OptionsPage.h"
@@ -52,12 +51,12 @@ PlayerExtras::PlayerExtras(Parts parts) : m(parts)
     m_thumbnails = std::make_unique<ThumbnailDownloads>(m.app.dataFolder + QStringLiteral("thumbs/"), newTransport);
     m.sessionController.downloadThumbnails = [this](const QStringList &names) {
         DiagnosticLog::write(QStringLiteral("thumbnails"), names.join(QStringLiteral(", ")));
-        m_thumbnails->start(names, m.app.serverBaseAddress, Edition::kZelcom);
+        m_thumbnails->start(names, m.session.serverBaseAddress, Edition::kZelcom);
     };
 
     m_guide = std::make_unique<GuidePanel>(GuidePanel::Parts{
-        m.main, m.browser, [this] { return m.app.serverBaseAddress; },
-        [this] { return m.login.userField()->text(); }, m.rerunChoice, [this] { m.player.stopAdvertisementTimer(); },
+        m.main, m.browser, [this] { return m.session.serverBaseAddress; },
+        [this] { return m.session.user; }, m.rerunChoice, [this] { m.player.stopAdvertisementTimer(); },
         [this] { m.session.advertisementShown = false; }, {}});
     m.sessionController.showNowOn = [this] { m_guide->AcumlaKTV(); };
     // Addresses a page wanted to open in a new window; the personal ads take them over later.
@@ -75,10 +74,10 @@ PlayerExtras::PlayerExtras(Parts parts) : m(parts)
     m_mostViewed = std::make_unique<MostViewedLine>(
         &m.main,
         [this](MostViewedLine::Answered answered) {
-            m.channel.sendLater(m.app.serverBaseAddress, Command(QStringLiteral("top")), this,
+            m.channel.sendLater(m.session.serverBaseAddress, Command(QStringLiteral("top")), this,
                                 [answered](const CommandResult &top) { answered(top.ok, top.answer); });
         },
-        [this] { return m.networks.GetServer2(m.app.serverBaseAddress); }, Edition::kZelcom);
+        [this] { return m.networks.GetServer2(m.session.serverBaseAddress); }, Edition::kZelcom);
     m.main.setVideoTopLine(m_mostViewed->label());
 
     PreviewPicture::Hooks hooks;
@@ -112,7 +111,7 @@ PlayerExtras::~PlayerExtras() = default;
 
 void PlayerExtras::sessionStarted()
 {
-    m_preview->setServerBaseAddress(m.app.serverBaseAddress);
+    m_preview->setServerBaseAddress(m.session.serverBaseAddress);
     if (m_nowOnItem) {
         m_nowOnItem->setText(GetLang(QStringLiteral("Now on Kestrel TV")));
         m_nowOnItem->setVisible(true);
@@ -133,9 +132,8 @@ void PlayerExtras::contentStarted(const QString &title, bool live)
 
 void PlayerExtras::sendSignOffNotice()
 {
-    const QString base = m.app.serverBaseAddress;
-    const Command notice =
-        Command(QStringLiteral("logf")).credentials(m.login.userField()->text(), m.login.passwordField()->text());
+    const QString base = m.session.serverBaseAddress;
+    const Command notice = Command(QStringLiteral("logf")).credentials(m.session.user, m.session.password);
     // Its own client on its own thread; the answer is not read. The end of
     // the run waits for it at most a second, answering window events
     // meanwhile, and the transfer gives up by then too, so no thread is left

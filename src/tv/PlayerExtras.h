@@ -11,7 +11,6 @@ class AdvertBrowser;
 class ChannelSwitcher;
 class PlayerController;
 class CommandChannel;
-class LoginWindow;
 class MainWindow;
 class MostViewedLine;
 class NetworkTables;
@@ -34,7 +33,6 @@ public:
         SessionState &session;
         NetworkTables &networks;
         CommandChannel &channel;
-        LoginWindow &login;
         MainWindow &main;
         SessionController &sessionController;
         ChannelSwitcher &switcher;

@@ -37,6 +37,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -95,7 +96,7 @@ protected:
     {
         documents.write(QStringLiteral("Kestrel TV/thumbs/.keep"), "");
         state.dataFolder = documents.path() + QStringLiteral("Kestrel TV/");
-        state.serverBaseAddress = networks.GetServer(QStringLiteral("velmar"));
+        session.serverBaseAddress = networks.GetServer(QStringLiteral("velmar"));
         login.userField()->setText(QStringLiteral("demo"));
         login.passwordField()->setText(QStringLiteral("pw"));
         server.answers = {
@@ -127,7 +128,7 @@ protected:
     CommandChannel channel{server};
     CredentialStore credentials{nullptr};
     ParentalControl parental;
-    LoginWindow login;
+    LoginWindow login{session};
     MainWindow main{state};
     StatusWindow status{&login};
     NetworkSelector selector;
@@ -154,12 +155,34 @@ TEST_F(SessionTest, ASignInSendsTheCommandsInOrderAndShowsTheList)
     EXPECT_TRUE(session.recordingAllowed);
     EXPECT_EQ(session.credits, QStringLiteral("12.50"));
     EXPECT_EQ(session.definitions.high, QStringList{"Film"});
-    EXPECT_FALSE(state.sessionNotStarted);
+    EXPECT_FALSE(session.sessionNotStarted);
     EXPECT_GE(selector.list()->findText(QStringLiteral("BRENNA")), 0);
     // Save Settings ran: the network and the user are stored.
     const SettingsView saved = SettingsStore(state.dataFolder).read();
     EXPECT_EQ(saved.get(Keys::mainserver), QStringLiteral("velmar"));
     EXPECT_EQ(saved.get(Keys::user), QStringLiteral("demo"));
+}
+
+TEST_F(SessionTest, EachSignInCarriesTheCredentialsTheLoginWindowHolds)
+{
+    controller.StartStuff();
+    ASSERT_TRUE(main.isVisible());
+    // A logout empties the password field; the session's password goes with it.
+    controller.Logout();
+    EXPECT_TRUE(login.isVisible());
+    EXPECT_EQ(session.user, QStringLiteral("demo"));
+    EXPECT_TRUE(session.password.isEmpty());
+
+    // Another account typed in signs in as itself.
+    login.userField()->clear();
+    QTest::keyClicks(login.userField(), QStringLiteral("other"));
+    QTest::keyClicks(login.passwordField(), QStringLiteral("pw2"));
+    server.paths.clear();
+    controller.StartStuff();
+    ASSERT_FALSE(server.paths.isEmpty());
+    EXPECT_TRUE(server.paths.first().endsWith(QStringLiteral("list@other^pw2^512^190")))
+        << server.paths.first().toStdString();
+    EXPECT_TRUE(server.paths.last().endsWith(QStringLiteral("gspdother|pw2")));
 }
 
 TEST_F(SessionTest, ARefusedLoginLeavesTheLoginWindow)
@@ -171,7 +194,7 @@ TEST_F(SessionTest, ARefusedLoginLeavesTheLoginWindow)
     EXPECT_TRUE(login.isVisible());
     EXPECT_FALSE(main.isVisible());
     EXPECT_EQ(messages, QStringList{"Incorrect password..."});
-    EXPECT_TRUE(state.sessionNotStarted);
+    EXPECT_TRUE(session.sessionNotStarted);
 }
 
 TEST_F(SessionTest, ServerTextsAreShownAsPlainText)
@@ -219,7 +242,7 @@ TEST_F(SessionTest, ADueRefusalOnVelmarSignsInToOmnira)
     SessionController other({state, session, networks, switchingChannel, credentials, parental, login, main, status,
                              selector, nullptr, nullptr});
     other.StartStuff();
-    EXPECT_EQ(state.serverBaseAddress, networks.GetServer(QStringLiteral("omnira")));
+    EXPECT_EQ(session.serverBaseAddress, networks.GetServer(QStringLiteral("omnira")));
     EXPECT_TRUE(messages.isEmpty()) << "the message is not shown";
     EXPECT_TRUE(switching.paths.value(1).startsWith(networks.GetServer(QStringLiteral("omnira"))));
     EXPECT_TRUE(main.isVisible());
@@ -230,7 +253,7 @@ TEST_F(SessionTest, AFailedLoginCommandShowsACommunicationError)
     server.answers.remove(QStringLiteral("list@"));
     controller.StartStuff();
     EXPECT_FALSE(main.isVisible());
-    EXPECT_TRUE(state.sessionNotStarted);
+    EXPECT_TRUE(session.sessionNotStarted);
 }
 
 namespace {
@@ -250,7 +273,7 @@ protected:
     }
     ParentalSettingsWindow parentalSettings{parental};
     ParentalPrompt prompt{parental, parentalSettings};
-    PlayerController player{{state, session, channel, login, main}};
+    PlayerController player{{state, session, channel, main}};
     ChannelSwitcher switcher{{state, session, channel, login, main, parental, prompt, controller, player}};
 };
 
@@ -305,7 +328,7 @@ TEST_F(SessionTest, AWrongClockIsSetFromTheTimeServiceOrTheRefusalStays)
     FakeClock clock;
     ParentalSettingsWindow parentalSettings{parental};
     ParentalPrompt prompt{parental, parentalSettings};
-    PlayerController player{{state, session, channel, login, main}};
+    PlayerController player{{state, session, channel, main}};
     ChannelSwitcher switcher{{state, session, channel, login, main, parental, prompt, controller, player, &clock}};
     server.answers[QStringLiteral("demo|")] = QStringLiteral("Your device's date and time are incorrect...");
     server.answers[QStringLiteral("tmr")] = QStringLiteral("2026,12,12,23,15,7#");
@@ -365,7 +388,7 @@ protected:
     }
     FakePlayer *fake = nullptr;
     FakeAdvert advert;
-    PlayerController player{{state, session, channel, login, main, &advert, [this](QWidget *) {
+    PlayerController player{{state, session, channel, main, &advert, [this](QWidget *) {
                                  auto made = std::make_unique<FakePlayer>();
                                  fake = made.get();
                                  return std::unique_ptr<PlayerView>(std::move(made));
@@ -465,7 +488,7 @@ TEST_F(PlayContentTest, EndingDuringDesktopPlaybackReleasesTheViewOnce)
     session.advertisementFree = true;
     main.show();
     {
-        PlayerController ending{{state, session, channel, login, main, &advert, [this](QWidget *) {
+        PlayerController ending{{state, session, channel, main, &advert, [this](QWidget *) {
                                      auto made = std::make_unique<FakePlayer>();
                                      fake = made.get();
                                      return std::unique_ptr<PlayerView>(std::move(made));
@@ -542,7 +565,7 @@ protected:
 
     ParentalSettingsWindow parentalSettings { parental };
     ParentalPrompt prompt { parental, parentalSettings };
-    PlayerController player{{state, session, channel, login, main}};
+    PlayerController player{{state, session, channel, main}};
     ChannelSwitcher switcher { { state, session, channel, login, main, parental, prompt, controller, player } };
     WriterCalls writer; // outlives the controller, whose writer reports to it
     std::unique_ptr<RecordingController> recordingController;

@@ -2,6 +2,7 @@
 #include "app/LanguageSelector.h"
 #include "app/LoginWindow.h"
 #include "app/StatusWindow.h"
+#include "protocol/SessionState.h"
 #include "support/TempDir.h"
 
 #include <QComboBox>
@@ -26,6 +27,7 @@ protected:
 
     TempDir dir;
     Catalogue catalogue{dir.file(QStringLiteral("kestreltv.lng"))};
+    SessionState session;
 };
 
 bool hasLabel(QWidget *window, const QString &text)
@@ -41,7 +43,7 @@ bool hasLabel(QWidget *window, const QString &text)
 
 TEST_F(WindowsTest, TheLanguageSelectorChangesTheLoginWindowsTexts)
 {
-    LoginWindow login;
+    LoginWindow login{session};
     LanguageSelector selector(catalogue);
     QObject::connect(&selector, &LanguageSelector::languageChanged, &login, &LoginWindow::ChangeLanguage);
     EXPECT_EQ(login.logonButton()->text(), QStringLiteral("Logon"));
@@ -64,7 +66,7 @@ TEST_F(WindowsTest, TheLanguageSelectorChangesTheLoginWindowsTexts)
 TEST_F(WindowsTest, TheStatusWindowShowsATranslatedLineForAFixedTime)
 {
     catalogue.setLanguage(QStringLiteral("Romanian"));
-    LoginWindow login;
+    LoginWindow login{session};
     StatusWindow status(&login);
     QElapsedTimer clock;
     clock.start();
