@@ -53,6 +53,9 @@ LoginWindow::LoginWindow(QWidget *parent)
     m_password = new QLineEdit(this);
     m_password->setEchoMode(QLineEdit::Password);
     m_password->setStyle(StarPasswordStyle::instance());
+    // The fields are named after their labels for assistive technology.
+    m_userLabel->setBuddy(m_user);
+    m_passwordLabel->setBuddy(m_password);
     m_logon = new QPushButton(this);
     m_signup = new QPushButton(this);
     m_recover = makeLink(&LoginWindow::recoverPasswordClicked);
