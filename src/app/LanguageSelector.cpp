@@ -17,6 +17,7 @@ LanguageSelector::LanguageSelector(Catalogue &catalogue, QWidget *parent)
     setWindowTitle(QStringLiteral("Language Selector"));
     setModal(true);
     m_list->addItems(Catalogue::languages());
+    m_list->setAccessibleName(windowTitle()); // the list has no caption but the window's
     layOutPickDialog(this, m_list, &LanguageSelector::okClicked, &LanguageSelector::cancelClicked, 280);
 }
 

@@ -55,6 +55,9 @@ LoginWindow::LoginWindow(SessionState &session, QWidget *parent)
     m_password = new QLineEdit(this);
     m_password->setEchoMode(QLineEdit::Password);
     m_password->setStyle(StarPasswordStyle::instance());
+    // The fields are named after their labels for assistive technology.
+    m_userLabel->setBuddy(m_user);
+    m_passwordLabel->setBuddy(m_password);
     m_logon = new QPushButton(this);
     m_signup = new QPushButton(this);
     m_recover = makeLink(&LoginWindow::recoverPasswordClicked);

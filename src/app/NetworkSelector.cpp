@@ -16,6 +16,7 @@ NetworkSelector::NetworkSelector(QWidget *parent) : QDialog(parent), m_list(new 
     for (const char *name : {"Tessel", "Sindor_EDU", "Zelcom", "Velmar", "Velmar_EDU"})
         addNetwork(QString::fromLatin1(name));
     selectNetwork(QStringLiteral("velmar"));
+    m_list->setAccessibleName(windowTitle()); // the list has no caption but the window's
 
     layOutPickDialog(this, m_list, &NetworkSelector::okClicked, &QDialog::reject, 300);
 }

@@ -54,6 +54,10 @@ RecordingPage::RecordingPage(QWidget *parent) : QWidget(parent)
     m_log->setObjectName(QStringLiteral("writerLog"));
     m_log->setReadOnly(true);
     m_log->hide(); // kept for support: its lines are the writer's diagnostics
+    // The fields and the list are named after their labels for assistive technology.
+    m_pickerLabel->setBuddy(m_picker);
+    m_folderLabel->setBuddy(m_folder);
+    m_schedulerLabel->setBuddy(m_scheduler);
 
     auto *left = new QGridLayout;
     left->addWidget(m_pickerLabel, 0, 0);
@@ -148,11 +152,13 @@ void RecordingPage::ChangeLanguage()
     m_pickerLabel->setText(GetLang(QStringLiteral("Select Channel")));
     m_pic->setText(GetLang(QStringLiteral("PIC")));
     m_folderLabel->setText(GetLang(QStringLiteral("Choose File Path")));
+    m_choose->setAccessibleName(GetLang(QStringLiteral("Choose File Path")));
     m_start->setText(GetLang(QStringLiteral("Start")));
     m_stop->setText(GetLang(QStringLiteral("Stop")));
     m_open->setText(GetLang(QStringLiteral("Open")));
     m_openFolder->setText(GetLang(QStringLiteral("Folder")));
     m_schedulerLabel->setText(GetLang(QStringLiteral("Scheduler")));
+    m_scheduler->setAccessibleName(m_schedulerLabel->text()); // a list takes no name from its label
     m_add->setText(GetLang(QStringLiteral("Add")));
     m_edit->setText(GetLang(QStringLiteral("Edit")));
     m_remove->setText(GetLang(QStringLiteral("Remove")));

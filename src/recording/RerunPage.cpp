@@ -43,6 +43,12 @@ RerunPage::RerunPage(QWidget *parent) : QWidget(parent)
     m_status->setObjectName(QStringLiteral("rerunStatus"));
     m_status->setTextFormat(Qt::PlainText); // refusals and channel names from the server
     m_status->setFrameShape(QFrame::StyledPanel);
+    // The lists are named after their labels for assistive technology.
+    m_channelLabel->setBuddy(m_picker);
+    m_weekdayLabel->setBuddy(m_weekday);
+    m_timeLabel->setBuddy(m_time);
+    m_qualityLabel->setBuddy(m_quality);
+    m_partLabel->setBuddy(m_part);
 
     for (const QString &day : RerunRequest::kWeekdays)
         m_weekday->addItem(QString(), day);

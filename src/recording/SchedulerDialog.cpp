@@ -49,6 +49,11 @@ SchedulerDialog::SchedulerDialog(QWidget *parent) : QDialog(parent)
     connect(m_ok, &QPushButton::clicked, this, &SchedulerDialog::okClicked);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
 
+    // The fields are named after their labels for assistive technology.
+    m_dateLabel->setBuddy(m_date);
+    m_hourLabel->setBuddy(m_hour);
+    m_durationLabel->setBuddy(m_duration);
+    m_channelLabel->setBuddy(m_channel);
     auto *form = new QFormLayout;
     form->addRow(m_dateLabel, m_date);
     form->addRow(m_hourLabel, m_hour);

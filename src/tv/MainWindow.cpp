@@ -887,6 +887,24 @@ void MainWindow::ChangeLanguage()
     for (const auto &[widget, hint] : hints)
         widget->setToolTip(GetLang(QString::fromLatin1(hint)));
     m_sideButton->setToolTip(GetLang(QStringLiteral("Hide channels list")));
+    // Names for assistive technology: the window buttons show a lone symbol and
+    // the picture buttons none, so they are named after what they do and
+    // described by their tips.
+    const std::pair<QWidget *, const char *> names[] = {
+        { m_closeButton, "Close" },
+        { m_fullScreenButton, "Fullscreen" },
+        { m_minimiseButton, "Minimize" },
+        { m_volume, "Volume" },
+        { m_bottomButton, "Hide tab panel" },
+        { m_sideButton, "Hide channels list" },
+        { m_channelList, "Channels" },
+    };
+    for (const auto &[widget, name] : names)
+        widget->setAccessibleName(GetLang(QString::fromLatin1(name)));
+    for (PictureButton *button : { m_playPauseButton, m_commentButton, m_guideButton, m_mute }) {
+        button->ChangeLanguage();
+        button->setAccessibleDescription(button->toolTip());
+    }
     m_playerBar->ChangeLanguage();
     m_shutdownMenu->setTitle(GetLang(QStringLiteral("Shutdown PC")));
     for (QAction *item : m_shutdownMenu->actions())

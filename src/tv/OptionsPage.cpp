@@ -355,6 +355,7 @@ void OptionsPage::ChangeLanguage()
     refill(m_rendering, kRenderingMethods, m_rendering->currentIndex());
     m_folderLabel->setText(labelText("Choose File Path"));
     m_chooseFolder->setToolTip(GetLang(QStringLiteral("Choose File Path")));
+    m_chooseFolder->setAccessibleName(GetLang(QStringLiteral("Choose File Path")));
     m_keepAspect->setText(GetLang(QStringLiteral("Keep aspect ratio")));
     m_osd->setText(GetLang(QStringLiteral("Enable OSD")));
     m_oneClick->setText(GetLang(QStringLiteral("One click to change channel")));

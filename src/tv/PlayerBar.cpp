@@ -103,4 +103,5 @@ void PlayerBar::ChangeLanguage()
     setPauseCaption(m_playing);
     setMuteCaption(m_muted);
     m_hide->setText(GetLang(QStringLiteral("Hide")));
+    m_position->setAccessibleName(GetLang(QStringLiteral("Position")));
 }

@@ -1,5 +1,7 @@
 #include "PictureButton.h"
 
+#include "app/Catalogue.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -8,12 +10,21 @@ PictureButton::PictureButton(Kind kind, QWidget *parent) : QAbstractButton(paren
     setFixedSize(17, 16);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::NoFocus);
+    ChangeLanguage();
 }
 
 void PictureButton::setKind(Kind kind)
 {
     m_kind = kind;
+    ChangeLanguage();
     update();
+}
+
+void PictureButton::ChangeLanguage()
+{
+    // A picture has no text to read out: the name says what pressing it does.
+    static const char *const kNames[] = { "Play", "Pause", "Add Comment", "TV Guide", "Mute", "Unmute" };
+    setAccessibleName(GetLang(QString::fromLatin1(kNames[m_kind])));
 }
 
 QPixmap PictureButton::picture(Kind kind, bool hover)

@@ -15,6 +15,8 @@ public:
 
     void setKind(Kind kind);
     Kind kind() const { return m_kind; }
+    // The name assistive technology reads: what a press does, in the current language.
+    void ChangeLanguage();
     QSize sizeHint() const override { return { 17, 16 }; }
 
     // The picture of `kind`, in its hover colours when `hover` is set.

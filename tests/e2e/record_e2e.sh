@@ -5,7 +5,8 @@
 # "Title" copied from the stream, and a duration within 2 s of the time
 # recorded. A second recording is cut by SIGKILL: it must play as it is and be
 # repaired at the next start. A third is cut by closing the program (SIGTERM)
-# and must be finished all the same.
+# and must be finished all the same. The window is driven by the names of its
+# controls (atspi.py), never by screen positions.
 # Usage: record_e2e.sh BIN_DIR SCREENSHOT
 set -euo pipefail
 bin=$1
@@ -15,7 +16,7 @@ source "$(dirname "$0")/recording.sh"
 
 start_demo_network
 sign_in_demo sound=0 renderingmode=1
-play_kestrel_news
+start_channel "Kestrel News"
 grep -q ' first-frame ' "$work/client.log" || fail "the channel did not play"
 
 recording_tab
@@ -53,7 +54,7 @@ grep -q " record repaired $second" "$work/client.log" || fail "the killed record
 check_file "$second" "$( (grep ' record-start ' "$work/client.log" | tail -n1; echo "$killed_at x") | elapsed)"
 
 # A recording running when the program is closed is finished too.
-play_kestrel_news
+start_channel "Kestrel News"
 recording_tab
 press_start
 for _ in $(seq 100); do [ "$(grep -c ' record-start ' "$work/client.log")" -ge 3 ] && break; sleep 0.1; done

@@ -20,8 +20,7 @@ check_file() { # FILE SECONDS
     ffmpeg -v error -xerror -i "$1" -f null - || fail "$1 does not decode"
 }
 
-# The Recording tab and its Start and Stop buttons (the page's layout is
-# fixed), relative to the main window's geometry X Y.
-recording_tab() { xdotool mousemove $((X + 248)) $((Y + 512)) click 1; sleep 0.5; }
-press_start() { xdotool mousemove $((X + 48)) $((Y + 598)) click 1; }
-press_stop() { xdotool mousemove $((X + 130)) $((Y + 598)) click 1; }
+# The Recording tab and its Start and Stop buttons, by name.
+recording_tab() { atspi tab Recording || fail "no Recording page"; }
+press_start() { atspi press "push button" Start || fail "no Start button"; }
+press_stop() { atspi press "push button" Stop || fail "no Stop button"; }

@@ -22,6 +22,37 @@ export DISPLAY=":$display" QT_QPA_PLATFORM=xcb QTWEBENGINE_DISABLE_SANDBOX=1
 export HOME="$work/home" XDG_RUNTIME_DIR="$work/run" XDG_CONFIG_HOME="$work/home/.config"
 unset DBUS_SESSION_BUS_ADDRESS
 mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+
+# A private session bus and accessibility bus, so that tests running side by
+# side never share the accessibility socket: the client's controls are driven
+# by name through them (see atspi.py). The launcher leads its own process
+# group, which takes its bus and registry along on exit. The session bus
+# starts no services of its own: a keyring started on demand would wait for
+# an unlock prompt that nobody answers, where the client otherwise finds no
+# keyring and keeps the password in its settings.
+cat >"$work/session.conf" <<'CONF'
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-BUS Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:tmpdir=/tmp</listen>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+CONF
+exec {bfd}<> <(:)
+dbus-daemon --config-file="$work/session.conf" --nofork --nopidfile --print-address="$bfd" >/dev/null 2>&1 &
+pids+=($!)
+read -r -t 10 -u "$bfd" DBUS_SESSION_BUS_ADDRESS || fail "the session bus did not start"
+export DBUS_SESSION_BUS_ADDRESS QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+setsid /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
+pids+=("-$!")
+# Drives the client by the names of its controls: atspi COMMAND ARGUMENTS
+# (see atspi.py). The system's python3 carries the AT-SPI bindings.
+atspi() { /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/atspi.py" "$@"; }
 data="$HOME/Documents/Kestrel TV"
 
 # Starts the local demo network ($bin/kestrel-devserver) on a free loopback
@@ -60,6 +91,14 @@ sign_in_demo() {
     # The start-up timer presses Logon after 5 s; the sign-in ends with "gspd".
     for _ in $(seq 300); do grep -q ' command .*/gspd' "$work/client.log" 2>/dev/null && break; sleep 0.1; done
     grep -q ' command .*/gspd' "$work/client.log" || fail "the client did not sign in"
+}
+
+# Starts the channel named $1 from the channel list by name, after the start
+# guard, and waits for its first frame.
+start_channel() {
+    sleep 2.5 # past the start guard
+    atspi activate Channels "$1" || fail "no channel $1 in the list"
+    for _ in $(seq 150); do grep -q ' first-frame ' "$work/client.log" && break; sleep 0.1; done
 }
 
 # Starts "Kestrel News" from the channel list with the keyboard (the first

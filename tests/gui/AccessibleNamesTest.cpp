@@ -1,0 +1,241 @@
+#include "account/ParentalControl.h"
+#include "account/ParentalPrompt.h"
+#include "account/ParentalSettingsWindow.h"
+#include "app/AppState.h"
+#include "app/Catalogue.h"
+#include "app/CredentialStore.h"
+#include "app/LanguageSelector.h"
+#include "app/LoginWindow.h"
+#include "app/MainSettings.h"
+#include "app/NetworkSelector.h"
+#include "app/NetworkTables.h"
+#include "app/StatusWindow.h"
+#include "protocol/CommandChannel.h"
+#include "protocol/HttpTransport.h"
+#include "protocol/SessionController.h"
+#include "protocol/SessionState.h"
+#include "recording/SchedulerDialog.h"
+#include "support/TempDir.h"
+#include "tv/MainWindow.h"
+#include "tv/OptionsPage.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
+#include <QAccessible>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTabWidget>
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+
+// Every control a user can operate carries a name for assistive technology:
+// a screen reader speaks it, and the end-to-end tests find controls by it.
+// The windows are walked as a user sees them, every page of every tab widget
+// in turn, and every visible, enabled control whose name is empty or says
+// nothing (a lone "X", "^" or "...") is listed.
+
+namespace {
+
+bool saysNothing(const QString &name)
+{
+    int letters = 0;
+    for (const QChar c : name)
+        letters += c.isLetterOrNumber() ? 1 : 0;
+    return letters < 2;
+}
+
+QString accessibleName(QWidget *w)
+{
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(w);
+    if (!iface)
+        return {};
+    if (qobject_cast<QComboBox *>(w)) {
+        // On Linux Qt reports a combo box's current entry as its name and its
+        // caption as the label it is labelled by, which screen readers read.
+        for (const auto &[label, relation] : iface->relations(QAccessible::Label)) {
+            if (!saysNothing(label->text(QAccessible::Name)))
+                return label->text(QAccessible::Name);
+        }
+        return w->accessibleName(); // the name other platforms read
+    }
+    return iface->text(QAccessible::Name);
+}
+
+bool isOperable(QWidget *w)
+{
+    // A scroll bar belongs to its view, the text field of a spin or combo box
+    // to its box: the view or the box carries the name.
+    if (qobject_cast<QScrollBar *>(w) || qobject_cast<QAbstractSpinBox *>(w->parentWidget())
+        || qobject_cast<QComboBox *>(w->parentWidget()))
+        return false;
+    if (qobject_cast<QAbstractButton *>(w) || qobject_cast<QLineEdit *>(w) || qobject_cast<QComboBox *>(w)
+        || qobject_cast<QAbstractItemView *>(w) || qobject_cast<QAbstractSlider *>(w)
+        || qobject_cast<QAbstractSpinBox *>(w))
+        return true;
+    // A label with a link is pressed like a button.
+    const auto *label = qobject_cast<QLabel *>(w);
+    return label && label->text().contains(QStringLiteral("<a "));
+}
+
+QString describe(QWidget *w, const QString &name)
+{
+    QString text = QString::fromLatin1(w->metaObject()->className());
+    if (!w->objectName().isEmpty())
+        text += QStringLiteral(" \"") + w->objectName() + u'"';
+    if (const auto *button = qobject_cast<QAbstractButton *>(w); button && !button->text().isEmpty())
+        text += QStringLiteral(" showing \"") + button->text() + u'"';
+    if (!w->toolTip().isEmpty())
+        text += QStringLiteral(" tip \"") + w->toolTip() + u'"';
+    return text + QStringLiteral(" named \"") + name + u'"';
+}
+
+// Brings `page` to the front of every tab widget it sits in.
+void bringForward(QWidget *page)
+{
+    for (QWidget *w = page; w; w = w->parentWidget()) {
+        auto *stack = qobject_cast<QStackedWidget *>(w->parentWidget());
+        if (auto *tabs = stack ? qobject_cast<QTabWidget *>(stack->parentWidget()) : nullptr)
+            tabs->setCurrentWidget(w);
+    }
+}
+
+QStringList unnamedControls(QWidget *window)
+{
+    QStringList found;
+    auto note = [&found](const QString &line) {
+        if (!found.contains(line))
+            found.append(line);
+    };
+    auto walk = [&] {
+        for (QWidget *w : window->findChildren<QWidget *>()) {
+            if (!w->isVisible() || !w->isEnabled())
+                continue;
+            if (auto *bar = qobject_cast<QTabBar *>(w)) {
+                // The tabs are the bar's accessible children.
+                QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(bar);
+                for (int i = 0; iface && i < iface->childCount(); ++i) {
+                    QAccessibleInterface *tab = iface->child(i);
+                    if (tab->role() == QAccessible::PageTab && !tab->state().invisible
+                        && saysNothing(tab->text(QAccessible::Name)))
+                        note(QStringLiteral("tab %1 of ").arg(i)
+                            + describe(bar, tab->text(QAccessible::Name)));
+                }
+            } else if (isOperable(w) && saysNothing(accessibleName(w))) {
+                note(describe(w, accessibleName(w)));
+            }
+        }
+    };
+    walk();
+    for (QTabWidget *tabs : window->findChildren<QTabWidget *>()) {
+        for (int i = 0; i < tabs->count(); ++i) {
+            if (!tabs->isTabVisible(i))
+                continue;
+            bringForward(tabs->widget(i));
+            walk();
+        }
+    }
+    return found;
+}
+
+// Answers commands by their code, the way the central server does for a
+// signed-in demo account.
+class AnsweringServer : public HttpTransport {
+public:
+    HttpResult get(const QByteArray &url) override
+    {
+        const QString path
+            = QString::fromUtf8(QByteArray::fromPercentEncoding(url.mid(url.indexOf('/', 7) + 1)));
+        for (const auto &[code, answer] : kAnswers) {
+            if (path.startsWith(QLatin1String(code)))
+                return { true, 200, QByteArray(answer), {} };
+        }
+        return { false, 0, {}, QStringLiteral("refused") };
+    }
+
+private:
+    static constexpr std::pair<const char *, const char *> kAnswers[] = {
+        { "list@", "News,Sport,XXX Night,ro_Film,@A00Movies_Alpha;Movies_Beta;" },
+        { "ispq", "10.0.0.1_01xxLocalNet|10.0.0.|fast|" },
+        { "nocm", "ok" },
+        { "crds", "12.50,News," },
+        { "reca", "ok" },
+        { "nmsg", "none" },
+        { "gspd", "News,|Sport,|Film," },
+    };
+};
+
+class AccessibleNamesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        documents.write(QStringLiteral("Kestrel TV/thumbs/.keep"), "");
+        documents.write(QStringLiteral("kestreltv.lng"), "[Romanian]\r\nLogon=Autentificare\r\n");
+        state.dataFolder = documents.path() + QStringLiteral("Kestrel TV/");
+        state.serverBaseAddress = networks.GetServer(QStringLiteral("velmar"));
+        login.userField()->setText(QStringLiteral("demo"));
+        login.passwordField()->setText(QStringLiteral("pw"));
+        main.optionsPage()->load(MainSettings {});
+    }
+
+    TempDir documents;
+    Catalogue catalogue { documents.file(QStringLiteral("kestreltv.lng")) };
+    AppState state;
+    SessionState session;
+    NetworkTables networks;
+    AnsweringServer server;
+    CommandChannel channel { server };
+    CredentialStore credentials { nullptr };
+    ParentalControl parental;
+    LoginWindow login;
+    MainWindow main { state };
+    StatusWindow status { &login };
+    NetworkSelector selector;
+    SessionController controller { { state, session, networks, channel, credentials, parental, login, main,
+        status, selector, nullptr, nullptr } };
+};
+
+} // namespace
+
+TEST_F(AccessibleNamesTest, EveryControlOfTheLoginWindowHasAName)
+{
+    login.show();
+    login.fadeInAndReveal();
+    const QStringList unnamed = unnamedControls(&login);
+    EXPECT_TRUE(unnamed.isEmpty()) << unnamed.join(u'\n').toStdString();
+}
+
+TEST_F(AccessibleNamesTest, EveryControlOfTheSignedInMainWindowHasAName)
+{
+    controller.StartStuff();
+    ASSERT_TRUE(main.isVisible());
+    main.togglePlayerBar(); // shown by a click on the video
+    const QStringList unnamed = unnamedControls(&main);
+    EXPECT_TRUE(unnamed.isEmpty()) << unnamed.join(u'\n').toStdString();
+}
+
+TEST_F(AccessibleNamesTest, EveryControlOfTheSmallWindowsHasAName)
+{
+    ParentalSettingsWindow parentalSettings(parental);
+    const std::pair<const char *, std::function<std::unique_ptr<QWidget>()>> windows[] = {
+        { "scheduler", [] { return std::make_unique<SchedulerDialog>(); } },
+        { "parental settings", [this] { return std::make_unique<ParentalSettingsWindow>(parental); } },
+        { "parental prompt", [&] { return std::make_unique<ParentalPrompt>(parental, parentalSettings); } },
+        { "network selector", [] { return std::make_unique<NetworkSelector>(); } },
+        { "language selector", [this] { return std::make_unique<LanguageSelector>(catalogue); } },
+    };
+    for (const auto &[name, make] : windows) {
+        SCOPED_TRACE(name);
+        const std::unique_ptr<QWidget> window = make();
+        window->show();
+        const QStringList unnamed = unnamedControls(window.get());
+        EXPECT_TRUE(unnamed.isEmpty()) << unnamed.join(u'\n').toStdString();
+    }
+}
