@@ -179,7 +179,7 @@ protected:
         documents.write(QStringLiteral("Kestrel TV/thumbs/.keep"), "");
         documents.write(QStringLiteral("kestreltv.lng"), "[Romanian]\r\nLogon=Autentificare\r\n");
         state.dataFolder = documents.path() + QStringLiteral("Kestrel TV/");
-        state.serverBaseAddress = networks.GetServer(QStringLiteral("velmar"));
+        session.serverBaseAddress = networks.GetServer(QStringLiteral("velmar"));
         login.userField()->setText(QStringLiteral("demo"));
         login.passwordField()->setText(QStringLiteral("pw"));
         main.optionsPage()->load(MainSettings {});
@@ -194,7 +194,7 @@ protected:
     CommandChannel channel { server };
     CredentialStore credentials { nullptr };
     ParentalControl parental;
-    LoginWindow login;
+    LoginWindow login { session };
     MainWindow main { state };
     StatusWindow status { &login };
     NetworkSelector selector;
