@@ -212,16 +212,19 @@ bool AsfRecordingFile::repair(const QString &path, QString *error)
     return true;
 }
 
-QStringList AsfRecordingFile::repairPending(const QString &journalPath)
+QStringList AsfRecordingFile::repairPending(const QString &journalPath, QStringList *refused)
 {
     QStringList repaired;
     for (const QString &path : readJournal(journalPath)) {
+        QString why;
         // Still empty: the program ended while the source was being opened,
         // before anything was written. Such a file is no recording.
         if (QFileInfo(path).size() == 0)
             QFile::remove(path);
-        else if (QFile::exists(path) && repair(path))
+        else if (QFile::exists(path) && repair(path, &why))
             repaired.append(path);
+        else if (refused && !why.isEmpty())
+            refused->append(path + QStringLiteral(": ") + why);
     }
     QFile::remove(journalPath);
     return repaired;

@@ -73,8 +73,11 @@ RecordingController::RecordingController(Parts parts)
     };
 
     // Files a killed program left open get their real length back.
-    for (const QString &path : AsfRecordingFile::repairPending(journalPath(m.app)))
+    QStringList refused;
+    for (const QString &path : AsfRecordingFile::repairPending(journalPath(m.app), &refused))
         DiagnosticLog::write(QStringLiteral("record"), QStringLiteral("repaired ") + path);
+    for (const QString &line : refused)
+        DiagnosticLog::write(QStringLiteral("record"), QStringLiteral("not repaired: ") + line);
 
     m_lastOutput = m.main.optionsPage()->recordingFolder();
     m.page.setFolder(m.main.optionsPage()->recordingFolder());
@@ -168,12 +171,7 @@ void RecordingController::attempt(
     void (RecordingController::*start)(const QString &), const QString &caption, bool rerunPage)
 {
     // From here on a failure ends the attempt with a status text and no mark.
-    const auto failed = [&](const QString &why) {
-        DiagnosticLog::write(QStringLiteral("record"), QStringLiteral("start failed: ") + why);
-        m_writer.reset();
-        const QString text = GetLang(QStringLiteral("an error occured..."));
-        rerunPage ? m.rerun.setStatus(text) : m.page.setStatus(text);
-    };
+    const auto failed = [&](const QString &why) { startFailed(why, 0, rerunPage); };
     try {
         m_writer = makeWriter();
         if (!m_writer) {
@@ -185,6 +183,21 @@ void RecordingController::attempt(
     } catch (const std::exception &e) {
         failed(QString::fromLocal8Bit(e.what()));
     }
+}
+
+QString RecordingController::startFailureText(int32_t code)
+{
+    if (code == StreamWriter::kUnsupportedPackets)
+        return GetLang(QStringLiteral("This stream cannot be recorded: its packet size is not supported..."));
+    return GetLang(QStringLiteral("an error occured..."));
+}
+
+void RecordingController::startFailed(const QString &why, int32_t code, bool rerunPage)
+{
+    DiagnosticLog::write(QStringLiteral("record"), QStringLiteral("start failed: ") + why);
+    m_writer.reset();
+    const QString text = startFailureText(code);
+    rerunPage ? m.rerun.setStatus(text) : m.page.setStatus(text);
 }
 
 void RecordingController::startLive(const QString &caption)
@@ -238,8 +251,12 @@ void RecordingController::recordFrom(
     DiagnosticLog::write(QStringLiteral("record-start"), file + QStringLiteral(" from ") + address);
     // A source that never opens must not leave the page saying "recording
     // from" with nothing being written: the attempt fails as any other does.
-    if (const int32_t code = m_writer->Configure(address, file))
-        throw std::runtime_error(QStringLiteral("the source did not open (hr=$%1)").arg(uint32_t(code), 8, 16, QLatin1Char('0')).toStdString());
+    if (const int32_t code = m_writer->Configure(address, file)) {
+        startFailed(
+            QStringLiteral("the source did not open (hr=$%1)").arg(uint32_t(code), 8, 16, QLatin1Char('0')),
+            code, rerunPage);
+        return;
+    }
     if (const int32_t code = m_writer->WritetoNet())
         throw std::runtime_error(QStringLiteral("the copy did not start (hr=$%1)").arg(uint32_t(code), 8, 16, QLatin1Char('0')).toStdString());
     if (rerunPage)

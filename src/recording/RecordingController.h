@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -83,6 +84,10 @@ private:
     void startLive(const QString &caption);
     void startRerun(const QString &caption);
     void recordFrom(const QString &address, const QString &file, const QString &statusText, bool rerunPage);
+    // The text the page shows for a start the writer refused with `code` (0: any other failure).
+    static QString startFailureText(int32_t code);
+    // Ends a failed start: logs `why`, releases the writer and shows the failure on the page.
+    void startFailed(const QString &why, int32_t code, bool rerunPage);
     // Stops the guard and the sample log and finalises the file, if a writer runs.
     void releaseWriter();
     void showRefusal(const QString &answer, bool rerun, bool recordingAttempt);

@@ -14,6 +14,11 @@ class StreamWriter {
 public:
     virtual ~StreamWriter() = default;
 
+    // Results the recording page tells apart from the transport's own codes
+    // (system errors in the "win32" facility, as the writer log shows them).
+    // The stream's packets cannot be recorded (no fixed size, or too large).
+    static constexpr int32_t kUnsupportedPackets = int32_t(0x8007000D);
+
     virtual int32_t Init() = 0;
     // Opens `outputFile`, opens the source at `address` (blocking until the
     // source answers or its time-out ends) and takes over its header.

@@ -8,6 +8,8 @@ extern "C" {
 
 #include <QFile>
 
+#include <algorithm>
+#include <climits>
 #include <vector>
 
 namespace {
@@ -67,16 +69,16 @@ int32_t TWMFNetWrite::Init()
     return 0;
 }
 
-bool TWMFNetWrite::readFully(uint8_t *out, int length, int *code)
+bool TWMFNetWrite::readFully(uint8_t *out, size_t length, int *code)
 {
-    int got = 0;
+    size_t got = 0;
     while (got < length) {
-        const int n = avio_read(m_reader, out + got, length - got);
+        const int n = avio_read(m_reader, out + got, int(std::min<size_t>(length - got, INT_MAX)));
         if (n <= 0) {
             *code = n == 0 ? AVERROR_EOF : n;
             return false;
         }
-        got += n;
+        got += size_t(n);
     }
     return true;
 }
@@ -118,7 +120,7 @@ int32_t TWMFNetWrite::Configure(const QString &address, const QString &outputFil
     }
     if (length > 0) {
         bytes.resize(length);
-        readFully(bytes.data() + 30, int(length - 30), &code);
+        readFully(bytes.data() + 30, length - 30, &code);
     }
     m_hrAsync = code;
     if (m_hrAsync < 0) {
@@ -127,7 +129,14 @@ int32_t TWMFNetWrite::Configure(const QString &address, const QString &outputFil
     }
 
     QString why;
-    m_header = AsfHeader::parse(bytes, &why);
+    AsfHeader::Fault fault = AsfHeader::Fault::NotAsf;
+    m_header = AsfHeader::parse(bytes, &why, &fault);
+    if (!m_header && fault == AsfHeader::Fault::PacketSize) {
+        // Packets are kept whole in memory and padded on disk: a source
+        // claiming huge ones would fill both.
+        log(QStringLiteral("The stream cannot be recorded: ") + why);
+        return kUnsupportedPackets;
+    }
     if (!m_header) {
         log(QStringLiteral("Could not Query for IWMProfile"));
         return AVERROR_INVALIDDATA;
@@ -173,7 +182,7 @@ void TWMFNetWrite::pump()
             return;
         }
         int code = 0;
-        if (!readFully(packet.data(), int(size), &code)) {
+        if (!readFully(packet.data(), size, &code)) {
             if (m_stop.load())
                 return;
             endOfSource(code == AVERROR_EOF ? QStringLiteral("EndOfStream detected in reader")

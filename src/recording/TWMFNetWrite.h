@@ -35,7 +35,7 @@ public:
 private:
     void pump();
     void endOfSource(const QString &line);
-    bool readFully(uint8_t *out, int length, int *code);
+    bool readFully(uint8_t *out, size_t length, int *code);
     void log(const QString &line);
     static int interrupted(void *self);
 

@@ -566,6 +566,27 @@ TEST_F(RecordingTest, StartRecordsTheStreamAddressIntoTheFolderAndStopReleasesTh
     EXPECT_EQ(main.recordingPage()->status(), QStringLiteral("an error occured..."));
 }
 
+TEST_F(RecordingTest, AFailedStartSaysWhyOnThePage)
+{
+    server.answers[QStringLiteral("demo|")] = QStringLiteral("mms://127.0.0.1:9/live/news");
+    const struct {
+        int32_t result;
+        const char *status;
+    } rows[] = {
+        { int32_t(0x80072efd), "an error occured..." },
+        { StreamWriter::kUnsupportedPackets,
+            "This stream cannot be recorded: its packet size is not supported..." },
+    };
+    for (const auto &r : rows) {
+        writer.configureResult = r.result;
+        selectToRecord(QStringLiteral("Sport"));
+        recording().Start();
+        EXPECT_EQ(main.recordingPage()->status(), QLatin1String(r.status));
+        EXPECT_FALSE(recording().recording()) << r.status;
+        EXPECT_EQ(writer.alive, 0) << r.status;
+    }
+}
+
 TEST_F(RecordingTest, TheFolderIsOneInBothPlaces)
 {
     main.optionsPage()->setRecordingFolder(QStringLiteral("/tmp/a/"));
