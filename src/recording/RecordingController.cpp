@@ -74,13 +74,14 @@ RecordingController::RecordingController(Parts parts)
 
     // Files a killed program left open get their real length back.
     QStringList refused;
-    for (const QString &path : AsfRecordingFile::repairPending(journalPath(m.app), &refused))
+    const QString recordingFolder = m.main.optionsPage()->recordingFolder();
+    for (const QString &path : AsfRecordingFile::repairPending(journalPath(m.app), recordingFolder, &refused))
         DiagnosticLog::write(QStringLiteral("record"), QStringLiteral("repaired ") + path);
     for (const QString &line : refused)
         DiagnosticLog::write(QStringLiteral("record"), QStringLiteral("not repaired: ") + line);
 
-    m_lastOutput = m.main.optionsPage()->recordingFolder();
-    m.page.setFolder(m.main.optionsPage()->recordingFolder());
+    m_lastOutput = recordingFolder;
+    m.page.setFolder(recordingFolder);
     // One folder shown in two places: the Recording page and the Options page.
     connect(m.main.optionsPage(), &OptionsPage::recordingFolderChanged, &m.page, &RecordingPage::setFolder);
     connect(&m.page, &RecordingPage::folderChanged, m.main.optionsPage(), &OptionsPage::setRecordingFolder);

@@ -120,7 +120,8 @@ TEST(AsfHeader, TheRepairAtStartLeavesAFileWithRefusedPacketsAsItIs)
         paths.append(dir.file(QString::fromLatin1(r.name)));
     }
     QStringList refused;
-    const QStringList repaired = AsfRecordingFile::repairPending(journalListing(dir, paths), &refused);
+    const QStringList repaired
+        = AsfRecordingFile::repairPending(journalListing(dir, paths), dir.path(), &refused);
     EXPECT_EQ(repaired, QStringList { paths[0] });
     EXPECT_EQ(refused.size(), 3) << refused.join(u'\n').toStdString();
     for (const auto &r : rows) {
@@ -155,4 +156,47 @@ TEST(AsfHeader, TheWriterRefusesASourceWithHugePackets)
         << log[0].toStdString();
     EXPECT_FALSE(QFile::exists(out));
     EXPECT_FALSE(QFile::exists(dir.file(QStringLiteral("pending"))));
+}
+
+TEST(PendingRecordings, OnlyFilesInsideTheRecordingFolderAreRepaired)
+{
+    TempDir dir;
+    QDir().mkpath(dir.file(QStringLiteral("rec")));
+    // A recording cut short, inside and outside the folder, and an empty file
+    // outside that the start would take for a recording that never began.
+    const QByteArray cut = asfFile(3200, 3200, 3, 3200) + QByteArray(100, 'x');
+    dir.write(QStringLiteral("rec/proper.asf"), cut);
+    dir.write(QStringLiteral("elsewhere/victim.asf"), cut);
+    dir.write(QStringLiteral("elsewhere/empty.asf"), {});
+    ASSERT_TRUE(QFile::link(
+        dir.file(QStringLiteral("elsewhere/victim.asf")), dir.file(QStringLiteral("rec/link.asf"))));
+    const struct {
+        const char *listed;
+        bool repaired;
+    } rows[] = {
+        { "elsewhere/victim.asf", false },
+        { "rec/../elsewhere/victim.asf", false },
+        { "rec/link.asf", false },
+        { "elsewhere/empty.asf", false },
+        { "rec/proper.asf", true },
+    };
+    QStringList listed, expected;
+    for (const auto &r : rows) {
+        listed.append(dir.file(QString::fromLatin1(r.listed)));
+        if (r.repaired)
+            expected.append(listed.last());
+    }
+    QStringList refused;
+    EXPECT_EQ(AsfRecordingFile::repairPending(
+                  journalListing(dir, listed), dir.file(QStringLiteral("rec/")), &refused),
+        expected);
+    for (const auto &r : rows) {
+        if (!r.repaired) {
+            EXPECT_EQ(refused.filter(dir.file(QString::fromLatin1(r.listed))).size(), 1) << r.listed;
+        }
+    }
+    EXPECT_TRUE(dir.read(QStringLiteral("elsewhere/victim.asf")) == cut);
+    EXPECT_TRUE(QFile::exists(dir.file(QStringLiteral("elsewhere/empty.asf"))));
+    EXPECT_EQ(dir.read(QStringLiteral("rec/proper.asf")).size(), cut.size() - 100);
+    EXPECT_FALSE(QFile::exists(dir.file(QStringLiteral("recordings.pending"))));
 }
