@@ -190,6 +190,9 @@ QString RecordingController::startFailureText(int32_t code)
 {
     if (code == StreamWriter::kUnsupportedPackets)
         return GetLang(QStringLiteral("This stream cannot be recorded: its packet size is not supported..."));
+    if (code == StreamWriter::kSourceTimedOut)
+        return GetLang(
+            QStringLiteral("The channel did not answer in time: the recording has not started..."));
     return GetLang(QStringLiteral("an error occured..."));
 }
 
@@ -250,16 +253,47 @@ void RecordingController::recordFrom(
     m_writer->onDiskFull
         = [this] { QMetaObject::invokeMethod(this, &RecordingController::diskFull, Qt::QueuedConnection); };
     DiagnosticLog::write(QStringLiteral("record-start"), file + QStringLiteral(" from ") + address);
+    // Opening waits for the server for as long as the writer's time-out: on a
+    // thread of its own, so the window stays usable and Stop can cancel it.
+    // The page shows "connecting..." and a second Start is refused meanwhile.
+    const int attempt = ++m_attempt;
+    StreamWriter *writer = m_writer.get();
+    m_opener = std::thread([this, writer, address, file, statusText, rerunPage, attempt] {
+        int32_t code = int32_t(0x8000FFFF);
+        bool opened = false;
+        try {
+            code = writer->Configure(address, file);
+            opened = code == 0;
+            if (opened)
+                code = writer->WritetoNet();
+        } catch (const std::exception &e) {
+            DiagnosticLog::write(QStringLiteral("record"), QString::fromLocal8Bit(e.what()));
+        }
+        QMetaObject::invokeMethod(
+            this, [=, this] { sourceOpened(attempt, code, opened, statusText, rerunPage); },
+            Qt::QueuedConnection);
+    });
+    m_recording = true;
+    const QString connecting = GetLang(QStringLiteral("connecting..."));
+    rerunPage ? m.rerun.setStatus(connecting) : m.page.setStatus(connecting);
+}
+
+void RecordingController::sourceOpened(
+    int attempt, int32_t code, bool opened, const QString &statusText, bool rerunPage)
+{
+    if (attempt != m_attempt || !m_opener.joinable())
+        return; // stopped meanwhile
+    m_opener.join();
     // A source that never opens must not leave the page saying "recording
     // from" with nothing being written: the attempt fails as any other does.
-    if (const int32_t code = m_writer->Configure(address, file)) {
-        startFailed(
-            QStringLiteral("the source did not open (hr=$%1)").arg(uint32_t(code), 8, 16, QLatin1Char('0')),
+    if (code) {
+        m_recording = false;
+        startFailed((opened ? QStringLiteral("the copy did not start (hr=$%1)")
+                            : QStringLiteral("the source did not open (hr=$%1)"))
+                        .arg(uint32_t(code), 8, 16, QLatin1Char('0')),
             code, rerunPage);
         return;
     }
-    if (const int32_t code = m_writer->WritetoNet())
-        throw std::runtime_error(QStringLiteral("the copy did not start (hr=$%1)").arg(uint32_t(code), 8, 16, QLatin1Char('0')).toStdString());
     if (rerunPage)
         m.rerun.setStatus(statusText);
     else
@@ -267,13 +301,18 @@ void RecordingController::recordFrom(
     m_guard.start(!m.session.recordingAllowed);
     m_ticks = 0;
     m_tick.start();
-    m_recording = true;
 }
 
 void RecordingController::releaseWriter()
 {
     m_guard.stop();
     m_tick.stop();
+    ++m_attempt; // an answer of the opener still on its way is for a start that is over
+    if (m_opener.joinable()) {
+        // libavformat asks the writer between its waits: the open ends at once.
+        m_writer->Cancel();
+        m_opener.join();
+    }
     if (!m_writer)
         return;
     std::unique_ptr<StreamWriter> writer = std::move(m_writer);

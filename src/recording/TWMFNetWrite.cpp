@@ -9,6 +9,8 @@ extern "C" {
 #include <QFile>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <climits>
 #include <vector>
 
@@ -21,6 +23,13 @@ constexpr int32_t kOutOfMemory = int32_t(0x8007000E);
 int32_t fromErrno(int error)
 {
     return int32_t(0x80070000u | (uint32_t(error) & 0xFFFF));
+}
+
+int64_t steadyMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 QString hex(int32_t code)
@@ -59,7 +68,20 @@ void TWMFNetWrite::log(const QString &line)
 
 int TWMFNetWrite::interrupted(void *self)
 {
-    return static_cast<TWMFNetWrite *>(self)->m_stop.load() ? 1 : 0;
+    auto *writer = static_cast<TWMFNetWrite *>(self);
+    if (writer->m_stop.load())
+        return 1;
+    const int64_t deadline = writer->m_deadline.load();
+    if (deadline && steadyMs() > deadline) {
+        writer->m_timedOut = true;
+        return 1;
+    }
+    return 0;
+}
+
+void TWMFNetWrite::arm()
+{
+    m_deadline = steadyMs() + m_timeoutMs;
 }
 
 int32_t TWMFNetWrite::Init()
@@ -83,6 +105,21 @@ bool TWMFNetWrite::readFully(uint8_t *out, size_t length, int *code)
     return true;
 }
 
+int32_t TWMFNetWrite::openFailure(int code)
+{
+    // An interrupted transport answers whatever its last call met; Cancel
+    // decides.
+    if (m_stop.load()) {
+        log(QStringLiteral("Opening the source was cancelled"));
+        return kCancelled;
+    }
+    if (m_timedOut.load() || code == AVERROR(ETIMEDOUT)) {
+        log(QStringLiteral("The source did not answer within %1 s").arg(m_timeoutMs / 1000.0));
+        return kSourceTimedOut;
+    }
+    return code;
+}
+
 int32_t TWMFNetWrite::Configure(const QString &address, const QString &outputFile)
 {
     if (!m_initialised || m_reader)
@@ -101,18 +138,20 @@ int32_t TWMFNetWrite::Configure(const QString &address, const QString &outputFil
     const AVIOInterruptCB interrupt { &TWMFNetWrite::interrupted, this };
     const QByteArray url = QFile::encodeName(transportAddress(address));
     m_network = address.contains(QLatin1String("://")) && !address.startsWith(QLatin1String("file:"));
+    arm();
     const int opened = avio_open2(&m_reader, url.constData(), AVIO_FLAG_READ, &interrupt, &options);
     av_dict_free(&options);
     if (opened < 0) {
         m_reader = nullptr;
         log(QStringLiteral("Could not open file"));
-        return opened;
+        return openFailure(opened);
     }
 
     // The source is open once its header has arrived.
     std::vector<uint8_t> bytes(30);
     int code = 0;
     size_t length = 0;
+    arm();
     if (readFully(bytes.data(), 30, &code)) {
         length = AsfHeader::headerLength(bytes.data());
         if (length == 0)
@@ -125,7 +164,7 @@ int32_t TWMFNetWrite::Configure(const QString &address, const QString &outputFil
     m_hrAsync = code;
     if (m_hrAsync < 0) {
         log(QStringLiteral("Open failed (hr=$%1)").arg(hex(m_hrAsync)));
-        return m_hrAsync;
+        return openFailure(m_hrAsync);
     }
 
     QString why;
@@ -182,9 +221,12 @@ void TWMFNetWrite::pump()
             return;
         }
         int code = 0;
+        arm();
         if (!readFully(packet.data(), size, &code)) {
             if (m_stop.load())
                 return;
+            if (m_timedOut.load())
+                code = AVERROR(ETIMEDOUT);
             endOfSource(code == AVERROR_EOF ? QStringLiteral("EndOfStream detected in reader")
                                             : QStringLiteral("Reader stopped (hr=$%1)").arg(hex(code)));
             return;
