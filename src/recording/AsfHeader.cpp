@@ -105,13 +105,16 @@ size_t AsfHeader::headerLength(const uint8_t *first30)
     return size_t(size) + kDataObjectStart;
 }
 
-std::optional<AsfHeader> AsfHeader::parse(const std::vector<uint8_t> &bytes, QString *error)
+std::optional<AsfHeader> AsfHeader::parse(const std::vector<uint8_t> &bytes, QString *error, Fault *fault)
 {
-    auto fail = [error](const char *why) -> std::optional<AsfHeader> {
+    auto refuse = [error, fault](Fault kind, const QString &why) -> std::optional<AsfHeader> {
         if (error)
-            *error = QString::fromLatin1(why);
+            *error = why;
+        if (fault)
+            *fault = kind;
         return std::nullopt;
     };
+    auto fail = [&refuse](const char *why) { return refuse(Fault::NotAsf, QString::fromLatin1(why)); };
     if (bytes.size() < 30 + kDataObjectStart || headerLength(bytes.data()) != bytes.size())
         return fail("not an ASF header");
     AsfHeader h;
@@ -131,8 +134,17 @@ std::optional<AsfHeader> AsfHeader::parse(const std::vector<uint8_t> &bytes, QSt
             h.m_preroll = le64(o + 80);
             h.m_flags = le32(o + 88);
             h.m_packetSize = le32(o + 92);
-            if (le32(o + 96) != h.m_packetSize)
-                return fail("packets of varying size");
+            const uint32_t maximum = le32(o + 96);
+            if (maximum != h.m_packetSize)
+                return refuse(Fault::PacketSize,
+                    QStringLiteral("packets of varying size (%1 to %2 bytes)")
+                        .arg(h.m_packetSize)
+                        .arg(maximum));
+            if (h.m_packetSize > kMaxPacketSize)
+                return refuse(Fault::PacketSize,
+                    QStringLiteral("packets of %1 bytes (at most %2 are recorded)")
+                        .arg(h.m_packetSize)
+                        .arg(kMaxPacketSize));
         } else if (isGuid(o, kStreamProperties) && size >= 74) {
             h.m_streams.push_back(le16(o + 72) & 0x7F);
         } else if (isGuid(o, kContentDescription) && size >= 34) {
@@ -147,7 +159,7 @@ std::optional<AsfHeader> AsfHeader::parse(const std::vector<uint8_t> &bytes, QSt
     if (!h.m_fileProperties)
         return fail("no File Properties Object");
     if (h.m_packetSize < 32)
-        return fail("no packet size");
+        return refuse(Fault::PacketSize, QStringLiteral("no packet size"));
     return h;
 }
 

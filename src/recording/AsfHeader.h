@@ -15,8 +15,21 @@
 // fields that describe the file's size and length.
 class AsfHeader {
 public:
-    // Reads `bytes` (Header Object + Data Object start); nullopt and *error when it is not ASF.
-    static std::optional<AsfHeader> parse(const std::vector<uint8_t> &bytes, QString *error = nullptr);
+    // The largest packet a recording takes. Streaming servers send a few KiB;
+    // a header asking for more would have the writer allocate and pad every
+    // packet to whatever the source claims.
+    static constexpr uint32_t kMaxPacketSize = 64 * 1024;
+
+    // Why a header was refused.
+    enum class Fault {
+        NotAsf, // not an ASF header, or a damaged one
+        PacketSize, // no fixed packet size, or one above kMaxPacketSize
+    };
+
+    // Reads `bytes` (Header Object + Data Object start); nullopt, *error and
+    // *fault when it is not ASF or its packets cannot be recorded.
+    static std::optional<AsfHeader> parse(
+        const std::vector<uint8_t> &bytes, QString *error = nullptr, Fault *fault = nullptr);
     // How many bytes the header takes, from the first 30 bytes of a stream; 0 when it is not ASF.
     static size_t headerLength(const uint8_t *first30);
 

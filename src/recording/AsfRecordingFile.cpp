@@ -171,7 +171,9 @@ bool AsfRecordingFile::repair(const QString &path, QString *error)
             *error = why;
         return false;
     };
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
+    // A link is not followed: the start checks where a listed file really is
+    // and hands over that place.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0)
         return fail(QString::fromLocal8Bit(strerror(errno)));
     struct Closer {
@@ -212,16 +214,31 @@ bool AsfRecordingFile::repair(const QString &path, QString *error)
     return true;
 }
 
-QStringList AsfRecordingFile::repairPending(const QString &journalPath)
+QStringList AsfRecordingFile::repairPending(
+    const QString &journalPath, const QString &folder, QStringList *refused)
 {
+    // The journal is a plain file in the data folder and anything may have
+    // been written to it: only files inside the recording folder, with every
+    // link resolved, are rewritten or removed.
+    QString root = QFileInfo(folder).canonicalFilePath();
+    if (!root.isEmpty() && !root.endsWith(u'/'))
+        root += u'/';
     QStringList repaired;
-    for (const QString &path : readJournal(journalPath)) {
+    for (const QString &listed : readJournal(journalPath)) {
+        if (!QFileInfo::exists(listed))
+            continue;
+        const QString path = QFileInfo(listed).canonicalFilePath();
+        QString why;
+        if (root.isEmpty() || !path.startsWith(root))
+            why = QStringLiteral("not inside the recording folder");
         // Still empty: the program ended while the source was being opened,
         // before anything was written. Such a file is no recording.
-        if (QFileInfo(path).size() == 0)
+        else if (QFileInfo(path).size() == 0)
             QFile::remove(path);
-        else if (QFile::exists(path) && repair(path))
-            repaired.append(path);
+        else if (repair(path, &why))
+            repaired.append(listed);
+        if (refused && !why.isEmpty())
+            refused->append(listed + QStringLiteral(": ") + why);
     }
     QFile::remove(journalPath);
     return repaired;

@@ -48,8 +48,11 @@ public:
 
     // Repairs a file cut short: whole packets only, the header's counts and durations set.
     static bool repair(const QString &path, QString *error = nullptr);
-    // Repairs every file the journal lists and empties it; answers the files repaired.
-    static QStringList repairPending(const QString &journalPath);
+    // Repairs every file the journal lists inside `folder` (the recording
+    // folder) and empties the journal; answers the files repaired. Files left
+    // as they are get a line "path: why" in *refused.
+    static QStringList repairPending(
+        const QString &journalPath, const QString &folder, QStringList *refused = nullptr);
 
 private:
     bool writeAll(const void *data, size_t length);

@@ -72,11 +72,15 @@ RecordingController::RecordingController(Parts parts)
     };
 
     // Files a killed program left open get their real length back.
-    for (const QString &path : AsfRecordingFile::repairPending(journalPath(m.app)))
+    QStringList refused;
+    const QString recordingFolder = m.main.optionsPage()->recordingFolder();
+    for (const QString &path : AsfRecordingFile::repairPending(journalPath(m.app), recordingFolder, &refused))
         DiagnosticLog::write(QStringLiteral("record"), QStringLiteral("repaired ") + path);
+    for (const QString &line : refused)
+        DiagnosticLog::write(QStringLiteral("record"), QStringLiteral("not repaired: ") + line);
 
-    m_lastOutput = m.main.optionsPage()->recordingFolder();
-    m.page.setFolder(m.main.optionsPage()->recordingFolder());
+    m_lastOutput = recordingFolder;
+    m.page.setFolder(recordingFolder);
     // One folder shown in two places: the Recording page and the Options page.
     connect(m.main.optionsPage(), &OptionsPage::recordingFolderChanged, &m.page, &RecordingPage::setFolder);
     connect(&m.page, &RecordingPage::folderChanged, m.main.optionsPage(), &OptionsPage::setRecordingFolder);
@@ -167,12 +171,7 @@ void RecordingController::attempt(
     void (RecordingController::*start)(const QString &), const QString &caption, bool rerunPage)
 {
     // From here on a failure ends the attempt with a status text and no mark.
-    const auto failed = [&](const QString &why) {
-        DiagnosticLog::write(QStringLiteral("record"), QStringLiteral("start failed: ") + why);
-        m_writer.reset();
-        const QString text = GetLang(QStringLiteral("an error occured..."));
-        rerunPage ? m.rerun.setStatus(text) : m.page.setStatus(text);
-    };
+    const auto failed = [&](const QString &why) { startFailed(why, 0, rerunPage); };
     try {
         m_writer = makeWriter();
         if (!m_writer) {
@@ -184,6 +183,24 @@ void RecordingController::attempt(
     } catch (const std::exception &e) {
         failed(QString::fromLocal8Bit(e.what()));
     }
+}
+
+QString RecordingController::startFailureText(int32_t code)
+{
+    if (code == StreamWriter::kUnsupportedPackets)
+        return GetLang(QStringLiteral("This stream cannot be recorded: its packet size is not supported..."));
+    if (code == StreamWriter::kSourceTimedOut)
+        return GetLang(
+            QStringLiteral("The channel did not answer in time: the recording has not started..."));
+    return GetLang(QStringLiteral("an error occured..."));
+}
+
+void RecordingController::startFailed(const QString &why, int32_t code, bool rerunPage)
+{
+    DiagnosticLog::write(QStringLiteral("record"), QStringLiteral("start failed: ") + why);
+    m_writer.reset();
+    const QString text = startFailureText(code);
+    rerunPage ? m.rerun.setStatus(text) : m.page.setStatus(text);
 }
 
 void RecordingController::startLive(const QString &caption)
@@ -235,12 +252,47 @@ void RecordingController::recordFrom(
     m_writer->onDiskFull
         = [this] { QMetaObject::invokeMethod(this, &RecordingController::diskFull, Qt::QueuedConnection); };
     DiagnosticLog::write(QStringLiteral("record-start"), file + QStringLiteral(" from ") + address);
+    // Opening waits for the server for as long as the writer's time-out: on a
+    // thread of its own, so the window stays usable and Stop can cancel it.
+    // The page shows "connecting..." and a second Start is refused meanwhile.
+    const int attempt = ++m_attempt;
+    StreamWriter *writer = m_writer.get();
+    m_opener = std::thread([this, writer, address, file, statusText, rerunPage, attempt] {
+        int32_t code = int32_t(0x8000FFFF);
+        bool opened = false;
+        try {
+            code = writer->Configure(address, file);
+            opened = code == 0;
+            if (opened)
+                code = writer->WritetoNet();
+        } catch (const std::exception &e) {
+            DiagnosticLog::write(QStringLiteral("record"), QString::fromLocal8Bit(e.what()));
+        }
+        QMetaObject::invokeMethod(
+            this, [=, this] { sourceOpened(attempt, code, opened, statusText, rerunPage); },
+            Qt::QueuedConnection);
+    });
+    m_recording = true;
+    const QString connecting = GetLang(QStringLiteral("connecting..."));
+    rerunPage ? m.rerun.setStatus(connecting) : m.page.setStatus(connecting);
+}
+
+void RecordingController::sourceOpened(
+    int attempt, int32_t code, bool opened, const QString &statusText, bool rerunPage)
+{
+    if (attempt != m_attempt || !m_opener.joinable())
+        return; // stopped meanwhile
+    m_opener.join();
     // A source that never opens must not leave the page saying "recording
     // from" with nothing being written: the attempt fails as any other does.
-    if (const int32_t code = m_writer->Configure(address, file))
-        throw std::runtime_error(QStringLiteral("the source did not open (hr=$%1)").arg(uint32_t(code), 8, 16, QLatin1Char('0')).toStdString());
-    if (const int32_t code = m_writer->WritetoNet())
-        throw std::runtime_error(QStringLiteral("the copy did not start (hr=$%1)").arg(uint32_t(code), 8, 16, QLatin1Char('0')).toStdString());
+    if (code) {
+        m_recording = false;
+        startFailed((opened ? QStringLiteral("the copy did not start (hr=$%1)")
+                            : QStringLiteral("the source did not open (hr=$%1)"))
+                        .arg(uint32_t(code), 8, 16, QLatin1Char('0')),
+            code, rerunPage);
+        return;
+    }
     if (rerunPage)
         m.rerun.setStatus(statusText);
     else
@@ -248,13 +300,18 @@ void RecordingController::recordFrom(
     m_guard.start(!m.session.recordingAllowed);
     m_ticks = 0;
     m_tick.start();
-    m_recording = true;
 }
 
 void RecordingController::releaseWriter()
 {
     m_guard.stop();
     m_tick.stop();
+    ++m_attempt; // an answer of the opener still on its way is for a start that is over
+    if (m_opener.joinable()) {
+        // libavformat asks the writer between its waits: the open ends at once.
+        m_writer->Cancel();
+        m_opener.join();
+    }
     if (!m_writer)
         return;
     std::unique_ptr<StreamWriter> writer = std::move(m_writer);

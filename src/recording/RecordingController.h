@@ -7,8 +7,10 @@
 #include <QTimer>
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <thread>
 
 struct AppState;
 struct SessionState;
@@ -64,6 +66,8 @@ public:
     void stopForSessionEnd(bool logout);
 
     bool recording() const { return m_recording; }
+    // A start waits for its source to answer.
+    bool opening() const { return m_opener.joinable(); }
     QString lastOutputPath() const { return m_lastOutput; }
     Scheduler &scheduler() { return m_scheduler; }
     // The minute check of the scheduler (run by its timer; public for the remote and tests).
@@ -83,6 +87,12 @@ private:
     void startLive(const QString &caption);
     void startRerun(const QString &caption);
     void recordFrom(const QString &address, const QString &file, const QString &statusText, bool rerunPage);
+    // The text the page shows for a start the writer refused with `code` (0: any other failure).
+    static QString startFailureText(int32_t code);
+    // Ends a failed start: logs `why`, releases the writer and shows the failure on the page.
+    void startFailed(const QString &why, int32_t code, bool rerunPage);
+    // The opener of start `attempt` is done: `code` is Configure's result, or WritetoNet's when `opened`.
+    void sourceOpened(int attempt, int32_t code, bool opened, const QString &statusText, bool rerunPage);
     // Stops the guard and the sample log and finalises the file, if a writer runs.
     void releaseWriter();
     void showRefusal(const QString &answer, bool rerun, bool recordingAttempt);
@@ -109,6 +119,10 @@ private:
 
     Parts m;
     std::unique_ptr<StreamWriter> m_writer;
+    // Opens the writer's source: an open waits for the server, which must not
+    // hold the window. Joined before the writer is released.
+    std::thread m_opener;
+    int m_attempt = 0; // the start an answer of the opener belongs to
     bool m_recording = false;
     QString m_lastOutput;
     QString m_recordingFile;

@@ -8,6 +8,10 @@ extern "C" {
 
 #include <QFile>
 
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <climits>
 #include <vector>
 
 namespace {
@@ -19,6 +23,13 @@ constexpr int32_t kOutOfMemory = int32_t(0x8007000E);
 int32_t fromErrno(int error)
 {
     return int32_t(0x80070000u | (uint32_t(error) & 0xFFFF));
+}
+
+int64_t steadyMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 QString hex(int32_t code)
@@ -57,7 +68,20 @@ void TWMFNetWrite::log(const QString &line)
 
 int TWMFNetWrite::interrupted(void *self)
 {
-    return static_cast<TWMFNetWrite *>(self)->m_stop.load() ? 1 : 0;
+    auto *writer = static_cast<TWMFNetWrite *>(self);
+    if (writer->m_stop.load())
+        return 1;
+    const int64_t deadline = writer->m_deadline.load();
+    if (deadline && steadyMs() > deadline) {
+        writer->m_timedOut = true;
+        return 1;
+    }
+    return 0;
+}
+
+void TWMFNetWrite::arm()
+{
+    m_deadline = steadyMs() + m_timeoutMs;
 }
 
 int32_t TWMFNetWrite::Init()
@@ -67,18 +91,33 @@ int32_t TWMFNetWrite::Init()
     return 0;
 }
 
-bool TWMFNetWrite::readFully(uint8_t *out, int length, int *code)
+bool TWMFNetWrite::readFully(uint8_t *out, size_t length, int *code)
 {
-    int got = 0;
+    size_t got = 0;
     while (got < length) {
-        const int n = avio_read(m_reader, out + got, length - got);
+        const int n = avio_read(m_reader, out + got, int(std::min<size_t>(length - got, INT_MAX)));
         if (n <= 0) {
             *code = n == 0 ? AVERROR_EOF : n;
             return false;
         }
-        got += n;
+        got += size_t(n);
     }
     return true;
+}
+
+int32_t TWMFNetWrite::openFailure(int code)
+{
+    // An interrupted transport answers whatever its last call met; Cancel
+    // decides.
+    if (m_stop.load()) {
+        log(QStringLiteral("Opening the source was cancelled"));
+        return kCancelled;
+    }
+    if (m_timedOut.load() || code == AVERROR(ETIMEDOUT)) {
+        log(QStringLiteral("The source did not answer within %1 s").arg(m_timeoutMs / 1000.0));
+        return kSourceTimedOut;
+    }
+    return code;
 }
 
 int32_t TWMFNetWrite::Configure(const QString &address, const QString &outputFile)
@@ -99,18 +138,20 @@ int32_t TWMFNetWrite::Configure(const QString &address, const QString &outputFil
     const AVIOInterruptCB interrupt { &TWMFNetWrite::interrupted, this };
     const QByteArray url = QFile::encodeName(transportAddress(address));
     m_network = address.contains(QLatin1String("://")) && !address.startsWith(QLatin1String("file:"));
+    arm();
     const int opened = avio_open2(&m_reader, url.constData(), AVIO_FLAG_READ, &interrupt, &options);
     av_dict_free(&options);
     if (opened < 0) {
         m_reader = nullptr;
         log(QStringLiteral("Could not open file"));
-        return opened;
+        return openFailure(opened);
     }
 
     // The source is open once its header has arrived.
     std::vector<uint8_t> bytes(30);
     int code = 0;
     size_t length = 0;
+    arm();
     if (readFully(bytes.data(), 30, &code)) {
         length = AsfHeader::headerLength(bytes.data());
         if (length == 0)
@@ -118,16 +159,23 @@ int32_t TWMFNetWrite::Configure(const QString &address, const QString &outputFil
     }
     if (length > 0) {
         bytes.resize(length);
-        readFully(bytes.data() + 30, int(length - 30), &code);
+        readFully(bytes.data() + 30, length - 30, &code);
     }
     m_hrAsync = code;
     if (m_hrAsync < 0) {
         log(QStringLiteral("Open failed (hr=$%1)").arg(hex(m_hrAsync)));
-        return m_hrAsync;
+        return openFailure(m_hrAsync);
     }
 
     QString why;
-    m_header = AsfHeader::parse(bytes, &why);
+    AsfHeader::Fault fault = AsfHeader::Fault::NotAsf;
+    m_header = AsfHeader::parse(bytes, &why, &fault);
+    if (!m_header && fault == AsfHeader::Fault::PacketSize) {
+        // Packets are kept whole in memory and padded on disk: a source
+        // claiming huge ones would fill both.
+        log(QStringLiteral("The stream cannot be recorded: ") + why);
+        return kUnsupportedPackets;
+    }
     if (!m_header) {
         log(QStringLiteral("Could not Query for IWMProfile"));
         return AVERROR_INVALIDDATA;
@@ -173,9 +221,12 @@ void TWMFNetWrite::pump()
             return;
         }
         int code = 0;
-        if (!readFully(packet.data(), int(size), &code)) {
+        arm();
+        if (!readFully(packet.data(), size, &code)) {
             if (m_stop.load())
                 return;
+            if (m_timedOut.load())
+                code = AVERROR(ETIMEDOUT);
             endOfSource(code == AVERROR_EOF ? QStringLiteral("EndOfStream detected in reader")
                                             : QStringLiteral("Reader stopped (hr=$%1)").arg(hex(code)));
             return;

@@ -26,6 +26,7 @@ public:
     int32_t Init() override;
     int32_t Configure(const QString &address, const QString &outputFile) override;
     int32_t WritetoNet() override;
+    void Cancel() override { m_stop = true; }
     int32_t CloseAll() override;
     uint64_t samples() const override { return m_samples.load(); }
 
@@ -35,9 +36,13 @@ public:
 private:
     void pump();
     void endOfSource(const QString &line);
-    bool readFully(uint8_t *out, int length, int *code);
+    bool readFully(uint8_t *out, size_t length, int *code);
     void log(const QString &line);
+    // The result of an open or header read that failed with libavformat's `code`.
+    int32_t openFailure(int code);
     static int interrupted(void *self);
+    // Starts the time-out of one open or read.
+    void arm();
 
     QString m_journal;
     int m_timeoutMs;
@@ -50,6 +55,11 @@ private:
     std::optional<AsfHeader> m_header;
     std::thread m_thread;
     std::atomic<bool> m_stop { false };
+    // The transports do not all take the time-out options (mmsh hands none to
+    // its HTTP connection): the interrupt callback ends a wait past this
+    // steady-clock time (ms) too.
+    std::atomic<int64_t> m_deadline { 0 };
+    std::atomic<bool> m_timedOut { false };
     std::atomic<bool> m_eof { false };
     std::atomic<uint64_t> m_samples { 0 };
 };

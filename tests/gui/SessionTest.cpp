@@ -2,34 +2,35 @@
 #include "account/ParentalPrompt.h"
 #include "account/ParentalSettingsWindow.h"
 #include "app/AppState.h"
-#include "tv/ChannelSwitcher.h"
-#include "tv/PlayerController.h"
-#include <QAction>
-#include "tv/AdvertBrowser.h"
-#include "tv/PlayerView.h"
-#include "app/Delay.h"
-#include "tv/ClockSync.h"
 #include "app/Catalogue.h"
 #include "app/CredentialStore.h"
+#include "app/Delay.h"
 #include "app/LoginWindow.h"
 #include "app/MainSettings.h"
-#include "tv/OptionsPage.h"
-#include "tv/MainWindow.h"
 #include "app/NetworkSelector.h"
 #include "app/NetworkTables.h"
-#include "protocol/SessionController.h"
 #include "app/StatusWindow.h"
 #include "protocol/CommandChannel.h"
 #include "protocol/HttpTransport.h"
+#include "protocol/SessionController.h"
 #include "recording/RecordingController.h"
 #include "recording/RecordingPage.h"
 #include "recording/RerunPage.h"
 #include "recording/SchedulerDialog.h"
 #include "recording/StreamWriter.h"
-#include "tv/ChannelRequest.h"
+#include "recording/TWMFNetWrite.h"
 #include "support/TempDir.h"
+#include "tv/AdvertBrowser.h"
+#include "tv/ChannelRequest.h"
+#include "tv/ChannelSwitcher.h"
+#include "tv/ClockSync.h"
+#include "tv/MainWindow.h"
+#include "tv/OptionsPage.h"
+#include "tv/PlayerController.h"
+#include "tv/PlayerView.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -37,8 +38,11 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 #include <QTimer>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -534,6 +538,7 @@ public:
         m_calls.calls.append(QStringLiteral("WritetoNet"));
         return 0;
     }
+    void Cancel() override { }
     int32_t CloseAll() override { return 0; }
     uint64_t samples() const override { return 0; }
 
@@ -562,6 +567,11 @@ protected:
     {
         main.recordingPicker()->setCurrentIndex(main.recordingPicker()->findText(caption));
     }
+    // The source opens on a thread of its own; its answer comes through the event loop.
+    void waitForOpen()
+    {
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !recording().opening(); }, 10000));
+    }
 
     ParentalSettingsWindow parentalSettings { parental };
     ParentalPrompt prompt { parental, parentalSettings };
@@ -580,6 +590,7 @@ TEST_F(RecordingTest, StartRecordsTheStreamAddressIntoTheFolderAndStopReleasesTh
     server.answers[QStringLiteral("demo|")] = QStringLiteral("SDmms://127.0.0.1:9/live/news");
     selectToRecord(QStringLiteral("Sport"));
     recording().Start();
+    waitForOpen();
     ASSERT_EQ(server.paths.size(), 1);
     EXPECT_TRUE(server.paths[0].endsWith(
         QStringLiteral("demo|pw^none^Sport^512^LocalNet^") + ChannelRequest::dayToken(QDate::currentDate())))
@@ -619,12 +630,85 @@ TEST_F(RecordingTest, StartRecordsTheStreamAddressIntoTheFolderAndStopReleasesTh
     writer.configureResult = int32_t(0x80072efd);
     writer.calls.clear();
     recording().Start();
+    waitForOpen();
     ASSERT_GE(writer.calls.size(), 2);
     EXPECT_TRUE(writer.calls[1].startsWith(QStringLiteral("Configure mms://127.0.0.1:9/live/news ")));
     EXPECT_FALSE(writer.calls.contains(QStringLiteral("WritetoNet")));
     EXPECT_EQ(writer.alive, 0);
     EXPECT_FALSE(recording().recording());
     EXPECT_EQ(main.recordingPage()->status(), QStringLiteral("an error occured..."));
+}
+
+TEST_F(RecordingTest, AFailedStartSaysWhyOnThePage)
+{
+    server.answers[QStringLiteral("demo|")] = QStringLiteral("mms://127.0.0.1:9/live/news");
+    const struct {
+        int32_t result;
+        const char *status;
+    } rows[] = {
+        { int32_t(0x80072efd), "an error occured..." },
+        { StreamWriter::kUnsupportedPackets,
+            "This stream cannot be recorded: its packet size is not supported..." },
+        { StreamWriter::kSourceTimedOut,
+            "The channel did not answer in time: the recording has not started..." },
+    };
+    for (const auto &r : rows) {
+        writer.configureResult = r.result;
+        selectToRecord(QStringLiteral("Sport"));
+        recording().Start();
+        waitForOpen();
+        EXPECT_EQ(main.recordingPage()->status(), QLatin1String(r.status));
+        EXPECT_FALSE(recording().recording()) << r.status;
+        EXPECT_EQ(writer.alive, 0) << r.status;
+    }
+}
+
+TEST_F(RecordingTest, ASourceThatNeverAnswersLeavesTheWindowFreeAndStopCancelsIt)
+{
+    // A server that takes the connection and never says a word.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    int connections = 0;
+    QObject::connect(&silent, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket *socket = silent.nextPendingConnection()) {
+            Q_UNUSED(socket); // held open by the server until the test ends
+            ++connections;
+        }
+    });
+    server.answers[QStringLiteral("demo|")]
+        = QStringLiteral("mms://127.0.0.1:%1/live/news").arg(silent.serverPort());
+    const QString journal = state.dataFolder + QStringLiteral("recordings.pending");
+    const struct {
+        int timeoutMs;
+        bool stop; // Stop while the source is opening, or let the time-out end it
+        const char *status;
+    } rows[] = {
+        { 600000, true, "stopped recording..." },
+        { 1000, false, "The channel did not answer in time: the recording has not started..." },
+    };
+    for (const auto &r : rows) {
+        recordingController->makeWriter
+            = [&journal, &r] { return std::make_unique<TWMFNetWrite>(journal, r.timeoutMs); };
+        const int before = connections;
+        selectToRecord(QStringLiteral("Sport"));
+        recording().Start();
+        // Start is back while the source is still opening...
+        EXPECT_EQ(main.recordingPage()->status(), QStringLiteral("connecting..."));
+        EXPECT_TRUE(recording().recording());
+        EXPECT_TRUE(recording().opening());
+        // ... and the window's event loop runs: it takes the connection the writer makes.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return connections > before; }, 60000)) << r.status;
+        if (r.stop)
+            recording().Stop();
+        else
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !recording().opening(); }, 60000));
+        EXPECT_FALSE(recording().opening());
+        EXPECT_FALSE(recording().recording());
+        EXPECT_EQ(main.recordingPage()->status(), QLatin1String(r.status));
+        // Nothing half-written is left behind, and nothing for the next start to repair.
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList()) << r.status;
+        EXPECT_FALSE(QFile::exists(journal));
+    }
 }
 
 TEST_F(RecordingTest, TheFolderIsOneInBothPlaces)
@@ -690,6 +774,7 @@ TEST_F(RecordingTest, RecStartAsksForTheLastPartAndRecordsItsHttpAddress)
     page.weekdayBox()->setCurrentIndex(2);
     messages.clear();
     recording().RecStart();
+    waitForOpen();
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
     ASSERT_EQ(server.paths.size(), 1);
     EXPECT_TRUE(server.paths[0].contains(QStringLiteral("rrupdemo|pw^none^Sport^512^3^20^LocalNet^")))

@@ -210,7 +210,7 @@ TEST(StreamWriter, AKilledRecordingPlaysAndIsRepairedAtTheNextStart)
     ASSERT_TRUE(list.open(QIODevice::Append));
     list.write(QFile::encodeName(opening) + '\n');
     list.close();
-    EXPECT_EQ(AsfRecordingFile::repairPending(journal), QStringList { out });
+    EXPECT_EQ(AsfRecordingFile::repairPending(journal, dir.path()), QStringList { out });
     EXPECT_FALSE(QFile::exists(opening));
     EXPECT_FALSE(QFile::exists(journal));
     const AsfHeader repaired = headerOf(readAll(out));
