@@ -1,10 +1,12 @@
 #include "remote/RemoteControl.h"
 
+#include "app/DiagnosticLog.h"
 #include "protocol/CurlTransport.h"
 #include "remote/HttplibRemoteServer.h"
 #include "remote/PinLimiter.h"
 #include "remote/RemotePage.h"
 #include "remote/RemoteRequest.h"
+#include "support/TempDir.h"
 #include "support/WaitFor.h"
 
 #include <QCoreApplication>
@@ -106,21 +108,67 @@ TEST(PinLimiter, BlocksAnAddressAfterFiveWrongPinsInAMinute)
     qint64 now = 1000;
     PinLimiter limiter([&now] { return now; });
     const QString a = QStringLiteral("192.0.2.7"), b = QStringLiteral("192.0.2.8");
+    using O = PinLimiter::Outcome;
     for (int i = 0; i < 4; ++i)
-        EXPECT_FALSE(limiter.failed(a));
+        EXPECT_EQ(limiter.failed(a), O::Counted);
     // Failures spread over more than a minute start a new count.
     now += PinLimiter::kWindowMs;
     for (int i = 0; i < 4; ++i)
-        EXPECT_FALSE(limiter.failed(a));
+        EXPECT_EQ(limiter.failed(a), O::Counted);
     EXPECT_FALSE(limiter.blocked(a));
-    EXPECT_TRUE(limiter.failed(a));
+    EXPECT_EQ(limiter.failed(a), O::AddressBlocked);
     EXPECT_TRUE(limiter.blocked(a));
     EXPECT_FALSE(limiter.blocked(b)); // other callers are not affected
     now += PinLimiter::kBlockMs - 1;
     EXPECT_TRUE(limiter.blocked(a));
     now += 1;
     EXPECT_FALSE(limiter.blocked(a));
-    EXPECT_FALSE(limiter.failed(a)); // a fresh count after the block
+    EXPECT_EQ(limiter.failed(a), O::Counted); // a fresh count after the block
+}
+
+// A guesser holding many addresses stays below the limit of each one; the
+// budget over all of them locks every address, the owner's too, until its
+// window has passed, and says so in the log once.
+TEST(RemoteControl, WrongPinsSpreadOverManyAddressesLockEveryAddress)
+{
+    TempDir dir;
+    ASSERT_TRUE(DiagnosticLog::open(dir.file(QStringLiteral("client.log"))));
+    const int spreads[] = { 1, 2, PinLimiter::kMaxFailures - 1 }; // wrong PINs per address
+    for (const int perAddress : spreads) {
+        SCOPED_TRACE(perAddress);
+        qint64 now = 0;
+        RemoteControl remote(nullptr, 0, [&now] { return now; });
+        remote.setPin(QStringLiteral("4321"));
+        remote.setActive(true);
+        remote.listBuilt(kCaptions);
+        int owner = 0; // each of the owner's tries comes from an address that never guessed
+        const auto ownerTry = [&] {
+            return remote.handle(QStringLiteral("4321"), QStringLiteral("198.51.100.%1").arg(++owner));
+        };
+
+        int guesses = 0;
+        for (int address = 0; guesses < PinLimiter::kAllMaxFailures; ++address) {
+            const QString peer = QStringLiteral("10.0.%1.%2").arg(address / 250).arg(address % 250);
+            for (int i = 0; i < perAddress && guesses < PinLimiter::kAllMaxFailures; ++i, ++guesses) {
+                EXPECT_TRUE(remote.handle(QStringLiteral("%1").arg(1000 + guesses), peer).isEmpty());
+                if (guesses == PinLimiter::kAllMaxFailures / 2)
+                    EXPECT_FALSE(ownerTry().isEmpty()) << "the budget is not spent yet";
+            }
+            now += 10;
+        }
+        EXPECT_TRUE(ownerTry().isEmpty()) << "locked: the right PIN is refused too";
+        for (int i = 0; i < 20; ++i)
+            EXPECT_TRUE(remote.handle(QStringLiteral("%1").arg(2000 + i), QStringLiteral("10.9.0.%1").arg(i))
+                            .isEmpty());
+        now = PinLimiter::kAllWindowMs - 1;
+        EXPECT_TRUE(ownerTry().isEmpty());
+        now = PinLimiter::kAllWindowMs;
+        EXPECT_FALSE(ownerTry().isEmpty()) << "the window has passed";
+    }
+    DiagnosticLog::close();
+    EXPECT_EQ(
+        dir.read(QStringLiteral("client.log")).count("every PIN refused"), qsizetype(std::size(spreads)))
+        << "one line per lock-out";
 }
 
 TEST(RemoteControl, ServesOverHttpAndHandsOneCommandToThisThread)

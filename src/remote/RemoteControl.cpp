@@ -125,8 +125,21 @@ QByteArray RemoteControl::handle(const QString &path, const QString &peer)
         m_pendingCommand = request.command;
         m_pendingChannel = request.channelIndex;
     }
-    if (request.wrongPin && !isBrowserIcon(path) && m_limiter.failed(peer))
-        DiagnosticLog::write(QStringLiteral("remote"), peer + QStringLiteral(" blocked after wrong PINs"));
+    if (request.wrongPin && !isBrowserIcon(path)) {
+        switch (m_limiter.failed(peer)) {
+        case PinLimiter::Outcome::AddressBlocked:
+            DiagnosticLog::write(
+                QStringLiteral("remote"), peer + QStringLiteral(" blocked after wrong PINs"));
+            break;
+        case PinLimiter::Outcome::AllLocked:
+            DiagnosticLog::write(QStringLiteral("remote"),
+                QStringLiteral("too many wrong PINs from all addresses: every PIN refused for up to %1 s")
+                    .arg(PinLimiter::kAllWindowMs / 1000));
+            break;
+        case PinLimiter::Outcome::Counted:
+            break;
+        }
+    }
     if (request.runsSomething())
         QMetaObject::invokeMethod(
             this, [this] { m_timer.start(); }, Qt::QueuedConnection);
