@@ -59,7 +59,8 @@ TEST(RemoteRequest, AnswersAndCommandsByPath)
         RemoteRequest::interpret(QStringLiteral("12_volu"), false, true, QStringLiteral("12"), kCaptions)
             .answer,
         A::Empty);
-    EXPECT_EQ(RemoteRequest::maskedPath(QStringLiteral("4321_volu"), false), QStringLiteral("****_volu"));
+    EXPECT_EQ(RemoteRequest::maskedPath(QStringLiteral("4321_volu"), false, QStringLiteral("4321")),
+        QStringLiteral("****_volu"));
 }
 
 TEST(RemotePage, HasTheFixedLinesAndEndsEveryLineWithCrLf)
@@ -169,6 +170,36 @@ TEST(RemoteControl, WrongPinsSpreadOverManyAddressesLockEveryAddress)
     EXPECT_EQ(
         dir.read(QStringLiteral("client.log")).count("every PIN refused"), qsizetype(std::size(spreads)))
         << "one line per lock-out";
+}
+
+// The log shows every request; a PIN never reaches it, whether a phone or a
+// browser on the computer itself sent it, and whether it was right or wrong.
+TEST(RemoteControl, LogStarsThePin)
+{
+    TempDir dir;
+    ASSERT_TRUE(DiagnosticLog::open(dir.file(QStringLiteral("client.log"))));
+    RemoteControl remote(nullptr, 0);
+    remote.setPin(QStringLiteral("4321"));
+    remote.setActive(true);
+    remote.listBuilt(kCaptions);
+    const struct {
+        const char *peer, *path, *shown;
+    } rows[] = {
+        { "127.0.0.1", "4321_volu", "127.0.0.1 ****_volu -> loopback" },
+        { "::ffff:127.0.0.1", "4321Kids", "::ffff:127.0.0.1 ****Kids -> loopback" },
+        { "127.0.0.1", "Kids 24", "127.0.0.1 Kids 24 -> loopback channel 2" },
+        { "192.0.2.5", "4321_volu", "192.0.2.5 ****_volu -> page volu" },
+        { "192.0.2.5", "4322Sport", "192.0.2.5 ****Sport -> empty" },
+        { "192.0.2.5", "4321Kids4321", "192.0.2.5 ****Kids**** -> page" },
+    };
+    for (const auto &row : rows)
+        remote.handle(QString::fromUtf8(row.path), QString::fromUtf8(row.peer));
+    DiagnosticLog::close();
+    const QByteArray log = dir.read(QStringLiteral("client.log"));
+    for (const auto &row : rows)
+        EXPECT_TRUE(log.contains(QByteArray(" remote ") + row.shown + '\n')) << row.shown << "\n"
+                                                                             << log.constData();
+    EXPECT_FALSE(log.contains("4321")) << log.constData();
 }
 
 TEST(RemoteControl, ServesOverHttpAndHandsOneCommandToThisThread)

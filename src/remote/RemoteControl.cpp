@@ -97,11 +97,6 @@ quint16 RemoteControl::port() const
 QByteArray RemoteControl::handle(const QString &path, const QString &peer)
 {
     const bool loopback = isLoopback(peer);
-    const QString shown = peer + u' ' + RemoteRequest::maskedPath(path, loopback);
-    if (!loopback && m_limiter.blocked(peer)) {
-        DiagnosticLog::write(QStringLiteral("remote"), shown + QStringLiteral(" -> empty (blocked)"));
-        return {};
-    }
     // The shared values are copied under the lock (the copies share their
     // data) and read outside it.
     bool active = false;
@@ -114,6 +109,11 @@ QByteArray RemoteControl::handle(const QString &path, const QString &peer)
         pin = m_pin;
         captions = m_captions;
         page = m_page;
+    }
+    const QString shown = peer + u' ' + RemoteRequest::maskedPath(path, loopback, pin);
+    if (!loopback && m_limiter.blocked(peer)) {
+        DiagnosticLog::write(QStringLiteral("remote"), shown + QStringLiteral(" -> empty (blocked)"));
+        return {};
     }
     const RemoteRequest request = RemoteRequest::interpret(path, loopback, active, pin, captions);
     if (request.answer != RemoteRequest::Answer::Page)
