@@ -10,14 +10,93 @@
 #include "support/WaitFor.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 
+#include <arpa/inet.h>
+#include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 const QStringList kCaptions { QStringLiteral("Kestrel News"), QStringLiteral("Sport Plus*"),
     QStringLiteral("Kids 24"), QStringLiteral("Sport Extra") };
+
+// A caller on a plain socket, so the test decides when it writes, reads and
+// closes.
+class RawCaller {
+public:
+    explicit RawCaller(quint16 port) : m_fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0))
+    {
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::connect(m_fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+    }
+    ~RawCaller()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    int fd() const { return m_fd; }
+
+    // One request on the kept-alive connection; true once the whole answer ("ok") is in.
+    bool ask(const QByteArray &path)
+    {
+        const QByteArray request = "GET /" + path + " HTTP/1.1\r\nHost: test\r\n\r\n";
+        if (::send(m_fd, request.constData(), size_t(request.size()), MSG_NOSIGNAL) != request.size())
+            return false;
+        QByteArray answer;
+        while (!answer.endsWith("\r\n\r\nok")) {
+            char buffer[512];
+            const ssize_t n = ::recv(m_fd, buffer, sizeof buffer, 0);
+            if (n <= 0)
+                return false;
+            answer.append(buffer, n);
+        }
+        return true;
+    }
+    // True when the server has closed the connection (the end of the stream, or a reset).
+    bool closedByServer()
+    {
+        char byte;
+        return ::recv(m_fd, &byte, 1, 0) <= 0;
+    }
+
+private:
+    int m_fd;
+};
+
+QByteArray answerOk(const QString &, const QString &)
+{
+    return "ok";
+}
+
+// The descriptors of this process bound to `port`: the listener and the
+// connections it accepted (a caller's own socket has a port of its own).
+QList<int> descriptorsOnPort(quint16 port)
+{
+    QList<int> found;
+    const QStringList names
+        = QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::System | QDir::NoDotAndDotDot);
+    for (const QString &name : names) {
+        const int fd = name.toInt();
+        sockaddr_in address {};
+        socklen_t size = sizeof address;
+        if (::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &size) == 0
+            && address.sin_family == AF_INET && ntohs(address.sin_port) == port)
+            found.append(fd);
+    }
+    return found;
+}
+
 } // namespace
 
 TEST(RemoteRequest, AnswersAndCommandsByPath)
@@ -152,8 +231,9 @@ TEST(RemoteControl, WrongPinsSpreadOverManyAddressesLockEveryAddress)
             const QString peer = QStringLiteral("10.0.%1.%2").arg(address / 250).arg(address % 250);
             for (int i = 0; i < perAddress && guesses < PinLimiter::kAllMaxFailures; ++i, ++guesses) {
                 EXPECT_TRUE(remote.handle(QStringLiteral("%1").arg(1000 + guesses), peer).isEmpty());
-                if (guesses == PinLimiter::kAllMaxFailures / 2)
+                if (guesses == PinLimiter::kAllMaxFailures / 2) {
                     EXPECT_FALSE(ownerTry().isEmpty()) << "the budget is not spent yet";
+                }
             }
             now += 10;
         }
@@ -200,6 +280,21 @@ TEST(RemoteControl, LogStarsThePin)
         EXPECT_TRUE(log.contains(QByteArray(" remote ") + row.shown + '\n')) << row.shown << "\n"
                                                                              << log.constData();
     EXPECT_FALSE(log.contains("4321")) << log.constData();
+}
+
+// Programs the client starts (the browser, the updater) must not inherit the
+// listener or a caller's connection: they would keep the port or the caller
+// open after the client has ended.
+TEST(HttplibRemoteServer, SocketsAreClosedOnExec)
+{
+    HttplibRemoteServer server;
+    ASSERT_TRUE(server.start(0, answerOk, nullptr));
+    RawCaller caller(server.port());
+    ASSERT_TRUE(caller.ask("4321")); // accepted, answered and kept alive
+    const QList<int> descriptors = descriptorsOnPort(server.port());
+    EXPECT_EQ(descriptors.size(), 2) << "the listener and the accepted connection";
+    for (const int fd : descriptors)
+        EXPECT_TRUE(::fcntl(fd, F_GETFD) & FD_CLOEXEC) << "descriptor " << fd;
 }
 
 TEST(RemoteControl, ServesOverHttpAndHandsOneCommandToThisThread)
