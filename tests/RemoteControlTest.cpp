@@ -14,11 +14,14 @@
 #include <QElapsedTimer>
 
 #include <arpa/inet.h>
+#include <atomic>
 #include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -295,6 +298,45 @@ TEST(HttplibRemoteServer, SocketsAreClosedOnExec)
     EXPECT_EQ(descriptors.size(), 2) << "the listener and the accepted connection";
     for (const int fd : descriptors)
         EXPECT_TRUE(::fcntl(fd, F_GETFD) & FD_CLOEXEC) << "descriptor " << fd;
+}
+
+// Stopping (the client's exit) ends the open connections instead of waiting
+// for their callers: a kept-alive idle one and one whose caller is still
+// sending its request a byte at a time, each byte well within the read
+// time-out, so that only stop() can end it.
+TEST(HttplibRemoteServer, StopClosesOpenConnections)
+{
+    HttplibRemoteServer server;
+    ASSERT_TRUE(server.start(0, answerOk, nullptr));
+    RawCaller idle(server.port());
+    RawCaller slow(server.port());
+    ASSERT_TRUE(idle.ask("4321"));
+    ASSERT_TRUE(slow.ask("4321"));
+
+    const QByteArray request = "GET /" + QByteArray(200, 'x') + " HTTP/1.1\r\n\r\n";
+    std::atomic<int> sent { 0 };
+    bool closedWhileSending = false;
+    std::thread sender([&] {
+        for (const char byte : request) {
+            if (::send(slow.fd(), &byte, 1, MSG_NOSIGNAL) != 1) {
+                closedWhileSending = true;
+                return;
+            }
+            ++sent;
+            pollfd answer { slow.fd(), POLLIN, 0 };
+            if (::poll(&answer, 1, 50) > 0) {
+                closedWhileSending = slow.closedByServer();
+                return;
+            }
+        }
+    });
+    while (sent < 3)
+        std::this_thread::yield();
+    server.stop();
+    sender.join();
+    EXPECT_FALSE(server.isRunning());
+    EXPECT_TRUE(closedWhileSending) << "stop() waited until the caller had sent " << sent.load() << " bytes";
+    EXPECT_TRUE(idle.closedByServer());
 }
 
 TEST(RemoteControl, ServesOverHttpAndHandsOneCommandToThisThread)

@@ -210,8 +210,18 @@ void HttplibRemoteServer::acceptConnections()
         // second waits for the caller's delayed acknowledgement (about 40 ms).
         const int yes = 1;
         ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+        {
+            std::lock_guard lock(m_lock);
+            if (m_stopping) {
+                ::close(fd);
+                return;
+            }
+            m_connections.insert(fd);
+        }
         m_pool->enqueue([this, fd] {
             m_engine->serve(fd);
+            std::lock_guard lock(m_lock);
+            m_connections.erase(fd);
             ::shutdown(fd, SHUT_RDWR);
             ::close(fd);
         });
@@ -229,7 +239,8 @@ void HttplibRemoteServer::stop()
         std::lock_guard lock(m_lock);
         m_stopping = true;
     }
-    // Shutting the listener down wakes the accepting thread.
+    // The listener first, so no new caller comes in; shutting it down wakes
+    // the accepting thread.
     if (m_listener >= 0)
         ::shutdown(m_listener, SHUT_RDWR);
     if (m_thread.joinable())
@@ -237,6 +248,14 @@ void HttplibRemoteServer::stop()
     if (m_listener >= 0)
         ::close(m_listener);
     m_listener = -1;
+    // Then the open connections: a request thread waiting for a kept-alive
+    // caller's next request, or for the rest of a slow one, sees the end at
+    // once instead of waiting out its time-out while the client exits.
+    {
+        std::lock_guard lock(m_lock);
+        for (const int fd : m_connections)
+            ::shutdown(fd, SHUT_RDWR);
+    }
     if (m_pool)
         m_pool->shutdown();
     m_pool.reset();

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <mutex>
+#include <set>
 #include <thread>
 
 namespace httplib {
@@ -35,6 +36,10 @@ private:
     int m_listener = -1;
     quint16 m_port = 0;
 
+    // The connections being served. A request thread closes its descriptor
+    // only under the lock, after taking it out, so stop() never shuts a
+    // number that has meanwhile been given to another file.
     std::mutex m_lock;
+    std::set<int> m_connections;
     bool m_stopping = false;
 };
