@@ -1,49 +1,17 @@
 #include "app/SelfUpdate.h"
+
 #include "protocol/HttpTransport.h"
 #include "protocol/UpdateSignature.h"
 #include "support/TempDir.h"
+#include "support/TestReleaseKey.h"
 
 #include <QMap>
+
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 
 namespace {
 
-// A release key made for the test, and signatures by it.
-class TestKey
-{
-public:
-    TestKey()
-    {
-        EVP_PKEY_CTX *context = EVP_PKEY_CTX_new_id(EVP_PKEY_ED25519, nullptr);
-        EVP_PKEY_keygen_init(context);
-        EVP_PKEY_keygen(context, &m_key);
-        EVP_PKEY_CTX_free(context);
-    }
-    ~TestKey() { EVP_PKEY_free(m_key); }
-
-    QByteArray publicKey() const
-    {
-        unsigned char raw[32];
-        size_t size = sizeof raw;
-        EVP_PKEY_get_raw_public_key(m_key, raw, &size);
-        return QByteArray(reinterpret_cast<const char *>(raw), qsizetype(size));
-    }
-    QByteArray sign(const QByteArray &data) const
-    {
-        unsigned char signature[64];
-        size_t size = sizeof signature;
-        EVP_MD_CTX *context = EVP_MD_CTX_new();
-        EVP_DigestSignInit(context, nullptr, nullptr, nullptr, m_key);
-        EVP_DigestSign(context, signature, &size, reinterpret_cast<const unsigned char *>(data.constData()),
-                       size_t(data.size()));
-        EVP_MD_CTX_free(context);
-        return QByteArray(reinterpret_cast<const char *>(signature), qsizetype(size)).toBase64();
-    }
-
-private:
-    EVP_PKEY *m_key = nullptr;
-};
+using TestKey = TestReleaseKey;
 
 // Answers from a table of addresses; anything else fails as an unreachable host would.
 class TableTransport final : public HttpTransport
@@ -71,6 +39,8 @@ private:
     const QMap<QByteArray, QByteArray> &m_table;
     QList<QByteArray> &m_asked;
 };
+
+const QString kRunning = QStringLiteral("1.90");
 
 const SelfUpdate::Addresses kFrom{QStringLiteral("http://p/downloads/kestreltv.exe"),
                                   QStringLiteral("http://s/downloads/kestreltv.exe")};
@@ -115,21 +85,26 @@ TEST(SelfUpdate, DownloadFallsBackAndVerifies)
     const QByteArray program("new client bytes");
     const QByteArray p = kFrom.primary.toUtf8();
     const QByteArray s = kFrom.secondary.toUtf8();
+    const QByteArray signedFile = key.release("2.00", program);
     struct Case
     {
         const char *what;
         QMap<QByteArray, QByteArray> table;
         bool result;
     } cases[] = {
-        {"primary good", {{p, program}, {p + ".sig", key.sign(program)}}, true},
-        {"primary unreachable, secondary good", {{s, program}, {s + ".sig", key.sign(program)}}, true},
-        {"primary signed by another key",
-         {{p, program}, {p + ".sig", stranger.sign(program)}, {s, program}, {s + ".sig", key.sign(program)}},
-         true},
-        {"primary without signature", {{p, program}, {s, program}, {s + ".sig", key.sign(program)}}, true},
-        {"both fail", {}, false},
-        {"secondary tampered", {{s, program + "!"}, {s + ".sig", key.sign(program)}}, false},
-        {"empty program", {{p, {}}, {p + ".sig", key.sign({})}}, false},
+        { "primary good", { { p, program }, { p + ".sig", signedFile } }, true },
+        { "primary unreachable, secondary good", { { s, program }, { s + ".sig", signedFile } }, true },
+        { "primary signed by another key",
+            { { p, program }, { p + ".sig", stranger.release("2.00", program) }, { s, program },
+                { s + ".sig", signedFile } },
+            true },
+        { "primary without signature", { { p, program }, { s, program }, { s + ".sig", signedFile } }, true },
+        { "primary signature of the program alone",
+            { { p, program }, { p + ".sig", key.sign(program) }, { s, program }, { s + ".sig", signedFile } },
+            true },
+        { "both fail", {}, false },
+        { "secondary tampered", { { s, program + "!" }, { s + ".sig", signedFile } }, false },
+        { "empty program", { { p, {} }, { p + ".sig", key.release("2.00", {}) } }, false },
     };
     for (const Case &c : cases) {
         TempDir dir;
@@ -147,11 +122,52 @@ TEST(SelfUpdate, DownloadFallsBackAndVerifies)
             [&key](const QByteArray &data, const QByteArray &signature) {
                 return UpdateSignature::verify(data, signature, key.publicKey());
             },
-            &log);
+            kRunning, &log);
         EXPECT_EQ(result, c.result) << c.what << "\n" << log.toStdString();
         EXPECT_EQ(dir.read(QStringLiteral("kestreltv_new")), c.result ? program : QByteArray()) << c.what;
+        EXPECT_EQ(QFile::exists(target + ".sig"), c.result)
+            << c.what << ": the signature file is kept for the updater";
         EXPECT_EQ(QFile::exists(target), c.result) << c.what << ": a failed download leaves no file";
         EXPECT_EQ(asked.first(), p) << c.what << ": the primary address is asked first";
         EXPECT_EQ(clients, asked.contains(s) ? 2 : 1) << c.what << ": each attempt has a client of its own";
+    }
+}
+
+// The signature covers the version together with the program: an old signed
+// build cannot be served as a new one, and no build that is not newer than
+// the running client is taken.
+TEST(SelfUpdate, TakesOnlyANewerVersionUnderItsOwnSignature)
+{
+    const TestKey key;
+    const QByteArray program("a signed build");
+    const struct {
+        const char *what;
+        QByteArray signatureFile;
+        bool result;
+    } cases[] = {
+        { "newer", key.release("1.91", program), true },
+        { "newer, more parts", key.release("1.90.1", program), true },
+        { "older version shown as newer", key.release("1.89", program, "2.00"), false },
+        { "older", key.release("1.89", program), false },
+        { "same", key.release("1.90", program), false },
+        { "same, written otherwise", key.release("1.90.0", program), false },
+        { "not a version", key.release("2.0beta", program), false },
+    };
+    for (const auto &c : cases) {
+        TempDir dir;
+        const QString target = dir.file(QStringLiteral("kestreltv_new"));
+        const QByteArray p = kFrom.primary.toUtf8();
+        const QMap<QByteArray, QByteArray> table { { p, program }, { p + ".sig", c.signatureFile } };
+        QList<QByteArray> asked;
+        QString log;
+        const bool result = SelfUpdate::download(
+            kFrom, target, [&] { return std::make_unique<TableTransport>(table, asked); },
+            [&key](const QByteArray &data, const QByteArray &signature) {
+                return UpdateSignature::verify(data, signature, key.publicKey());
+            },
+            kRunning, &log);
+        EXPECT_EQ(result, c.result) << c.what << "\n" << log.toStdString();
+        EXPECT_EQ(QFile::exists(target), c.result) << c.what;
+        EXPECT_EQ(QFile::exists(target + ".sig"), c.result) << c.what;
     }
 }

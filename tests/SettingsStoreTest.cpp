@@ -1,11 +1,17 @@
-#include "app/IniDocument.h"
 #include "app/SettingsStore.h"
+
+#include "app/DiagnosticLog.h"
+#include "app/IniDocument.h"
+#include "app/StartupFolder.h"
 #include "support/TempDir.h"
 
 #include <QElapsedTimer>
 #include <QFile>
+
+#include <functional>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -103,6 +109,57 @@ TEST(SettingsStore, SaveRoundTripsTypedValuesAndKeepsOtherKeys)
     EXPECT_TRUE(back.get(Keys::nodns));
     EXPECT_EQ(back.get(Keys::width), 970);
     EXPECT_EQ(back.get(Keys::recordingpath2), QStringLiteral("/media/recordings"));
+}
+
+// The settings file holds the user name, the scrambled password and the
+// remote PIN, the log names accounts and callers: both are the owner's alone,
+// however they come to exist and whatever mode an older file had.
+TEST(SettingsStore, FilesWithSecretsAreTheOwnersAlone)
+{
+    const mode_t oldMask = ::umask(022);
+    const auto saveSettings = [](const TempDir &data) {
+        const SettingsStore store(data.path());
+        SettingsEditor editor = store.edit();
+        editor.set(Keys::remotepin, QStringLiteral("4321"));
+        return store.save(editor);
+    };
+    const auto moveSettings = [](const TempDir &data) {
+        TempDir program;
+        program.write(QStringLiteral("kestreltv.ini"), "[General]\r\nremotepin=4321\r\n");
+        StartupFolder::migrateSettings(program.path(), data.path(), [](int) {});
+        return !QFile::exists(program.file(QStringLiteral("kestreltv.ini")));
+    };
+    const auto openLog = [](const TempDir &data) {
+        const bool opened = DiagnosticLog::open(data.file(QStringLiteral("client.log")));
+        DiagnosticLog::close();
+        return opened;
+    };
+    const struct {
+        const char *what;
+        const char *file;
+        bool earlierFile; // one of mode 0644 is there before
+        std::function<bool(const TempDir &)> make;
+    } cases[] = {
+        { "settings saved", "kestreltv.ini", false, saveSettings },
+        { "settings saved over an older file", "kestreltv.ini", true, saveSettings },
+        { "settings moved from the program folder", "kestreltv.ini", false, moveSettings },
+        { "settings moved over an older file", "kestreltv.ini", true, moveSettings },
+        { "log created", "client.log", false, openLog },
+        { "log opened that an earlier run left", "client.log", true, openLog },
+    };
+    for (const auto &c : cases) {
+        TempDir data;
+        const QString path = data.file(QString::fromLatin1(c.file));
+        if (c.earlierFile) {
+            data.write(QString::fromLatin1(c.file), "[General]\r\n");
+            ::chmod(QFile::encodeName(path).constData(), 0644);
+        }
+        ASSERT_TRUE(c.make(data)) << c.what;
+        struct stat info { };
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0) << c.what;
+        EXPECT_EQ(info.st_mode & 0777, 0600u) << c.what;
+    }
+    ::umask(oldMask);
 }
 
 TEST(SettingsStore, AnUnreadableFileIsNeverReplaced)

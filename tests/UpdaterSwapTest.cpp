@@ -1,8 +1,11 @@
 #include "updater/UpdaterSwap.h"
+
 #include "support/TempDir.h"
+#include "support/TestReleaseKey.h"
 
 #include <QCryptographicHash>
 #include <QFileInfo>
+
 #include <csignal>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -13,6 +16,11 @@ namespace {
 std::string local(const QString &path)
 {
     return path.toStdString();
+}
+
+std::string hashOf(const QByteArray &bytes)
+{
+    return TestReleaseKey::sha256(bytes).toStdString();
 }
 } // namespace
 
@@ -43,7 +51,7 @@ TEST(UpdaterSwap, PutsTheNewClientInPlace)
     dir.write(QStringLiteral("data/kestreltv_new"), "new client");
     std::string error;
     ASSERT_TRUE(UpdaterSwap::swap(local(dir.file(QStringLiteral("data/kestreltv_new"))),
-                                  local(dir.file(QStringLiteral("bin/kestreltv"))), error))
+        local(dir.file(QStringLiteral("bin/kestreltv"))), hashOf("new client"), error))
         << error;
     EXPECT_EQ(dir.read(QStringLiteral("bin/kestreltv")), QByteArray("new client"));
     struct stat info {};
@@ -75,7 +83,7 @@ TEST(UpdaterSwap, FailuresLeaveTheOldClient)
         std::string error;
         const bool root = ::geteuid() == 0; // root writes into read-only folders anyway
         const bool swapped = UpdaterSwap::swap(local(dir.file(QStringLiteral("data/kestreltv_new"))),
-                                               local(dir.file(QStringLiteral("bin/kestreltv"))), error);
+            local(dir.file(QStringLiteral("bin/kestreltv"))), hashOf(c.newBytes ? c.newBytes : ""), error);
         ::chmod(local(dir.file(QStringLiteral("bin"))).c_str(), 0755);
         if (c.readOnlyFolder && root)
             continue;
@@ -108,7 +116,7 @@ TEST(UpdaterSwap, KilledHalfWayLeavesAWholeClient)
             ::close(blocks[0]);
             std::string error;
             // A short pause per block keeps the child inside the copy while the test kills it.
-            UpdaterSwap::swap(newFile, oldFile, error, [fd = blocks[1]] {
+            UpdaterSwap::swap(newFile, oldFile, hashOf(newBytes), error, [fd = blocks[1]] {
                 const char block = 0;
                 (void)!::write(fd, &block, 1);
                 ::usleep(1000);
@@ -132,9 +140,84 @@ TEST(UpdaterSwap, KilledHalfWayLeavesAWholeClient)
         // A later run finishes the job over whatever was left.
         if (now == oldBytes) {
             std::string error;
-            ASSERT_TRUE(UpdaterSwap::swap(newFile, oldFile, error)) << error;
+            ASSERT_TRUE(UpdaterSwap::swap(newFile, oldFile, hashOf(newBytes), error)) << error;
             EXPECT_EQ(dir.read(QStringLiteral("bin/kestreltv")), newBytes);
         }
+    }
+}
+
+TEST(UpdaterSwap, ReadsTheReleaseKeyFromTheSettings)
+{
+    const struct {
+        const char *ini;
+        const char *key;
+    } rows[] = {
+        { "[General]\r\nlanguage=English\r\nupdatekey=abc=\r\n[Login]\r\nuser=u\r\n", "abc=" },
+        { "[Login]\nupdatekey=not this\n[general]\n  UpdateKey = \"quoted\"  \nupdatekey=second\n",
+            "quoted" },
+        { "[General]\r\nlanguage=English\r\n", "" },
+        { "", "" },
+    };
+    for (const auto &row : rows)
+        EXPECT_EQ(UpdaterSwap::updateKey(row.ini), row.key) << row.ini;
+}
+
+// Between the client's check and the swap the files in the data folder may
+// change: the updater checks the signature file again and swaps in only the
+// bytes that were signed, as a version newer than its own.
+TEST(UpdaterSwap, SwapsInOnlyTheSignedNewerClient)
+{
+    const TestReleaseKey key;
+    const TestReleaseKey stranger;
+    QByteArray signedBytes(200 * 1024, 'n'); // several blocks of the copy
+    signedBytes[0] = 'N';
+    enum class Change { None, ReplacedBeforeTheSwap, OverwrittenDuringTheCopy };
+    const struct {
+        const char *what;
+        QByteArray signatureFile;
+        Change change;
+        bool swapped;
+    } cases[] = {
+        { "signed newer client", key.release("1.91", signedBytes), Change::None, true },
+        { "another version under the signature", key.release("1.91", signedBytes, "1.92"), Change::None,
+            false },
+        { "older", key.release("1.89", signedBytes), Change::None, false },
+        { "same version", key.release("1.90", signedBytes), Change::None, false },
+        { "another key", stranger.release("1.91", signedBytes), Change::None, false },
+        { "no signature file", {}, Change::None, false },
+        { "file replaced after the check", key.release("1.91", signedBytes), Change::ReplacedBeforeTheSwap,
+            false },
+        { "file overwritten during the copy", key.release("1.91", signedBytes),
+            Change::OverwrittenDuringTheCopy, false },
+    };
+    for (const auto &c : cases) {
+        TempDir dir;
+        dir.write(QStringLiteral("bin/kestreltv"), "old client");
+        dir.write(QStringLiteral("data/kestreltv_new"), signedBytes);
+        const std::string newFile = local(dir.file(QStringLiteral("data/kestreltv_new")));
+        const std::string oldFile = local(dir.file(QStringLiteral("bin/kestreltv")));
+        const QByteArray other = QByteArray(signedBytes.size(), 'o');
+
+        std::string error;
+        SignedRelease release;
+        bool swapped = UpdaterSwap::checkRelease(
+            c.signatureFile.toStdString(), key.publicKey().toBase64().toStdString(), "1.90", release, error);
+        if (c.change == Change::ReplacedBeforeTheSwap)
+            dir.write(QStringLiteral("data/kestreltv_new"), other);
+        bool overwritten = false;
+        swapped = swapped && UpdaterSwap::swap(newFile, oldFile, release.sha256, error, [&] {
+            if (c.change == Change::OverwrittenDuringTheCopy && !overwritten) {
+                QFile file(dir.file(QStringLiteral("data/kestreltv_new")));
+                overwritten = file.open(QIODevice::ReadWrite) && file.seek(signedBytes.size() - 10)
+                    && file.write("0123456789") == 10;
+            }
+        });
+        EXPECT_EQ(swapped, c.swapped) << c.what << ": " << error;
+        EXPECT_EQ(
+            dir.read(QStringLiteral("bin/kestreltv")), c.swapped ? signedBytes : QByteArray("old client"))
+            << c.what;
+        EXPECT_EQ(error.empty(), c.swapped) << c.what;
+        EXPECT_FALSE(QFile::exists(dir.file(QStringLiteral("bin/kestreltv.updating")))) << c.what;
     }
 }
 

@@ -187,7 +187,7 @@ bool DevServer::start(std::string &error)
         }
         const std::string key
             = m_options.updateKeyFile.empty() ? m_options.dbPath + ".update-key.pem" : m_options.updateKeyFile;
-        m_updates = std::make_unique<UpdatePublisher>(program, key);
+        m_updates = std::make_unique<UpdatePublisher>(program, key, m_options.updateVersion);
         if (!m_updates->ready(error))
             return false;
     } catch (const std::exception &e) {

@@ -34,6 +34,7 @@ struct DevServerOptions {
     bool verbose = false; // one line per request on stderr (passwords masked)
     std::string updateFile; // the new client offered as an update; "": kestreltv beside the devserver
     std::string updateKeyFile; // its signing key; "": beside the database
+    std::string updateVersion = "2.00"; // the version its signature names
 };
 
 // The local demo network: the central server on `port`, the thumbnail and

@@ -10,7 +10,7 @@ std::string usage()
 {
     return "usage: kestrel-devserver [--bind ADDRESS] [--port P] [--db FILE] [--media DIR]\n"
            "                         [--stream-port S] [--no-streams] [--delay MS] [--verbose]\n"
-           "                         [--update-file F] [--update-key F]\n"
+           "                         [--update-file F] [--update-key F] [--update-version V]\n"
            "  --bind ADDRESS     loopback address to listen on (default 127.0.0.1)\n"
            "  --port P           the central server's port 80 (default 18080); every other\n"
            "                     port N of the service is served at P + (N - 80)\n"
@@ -23,6 +23,7 @@ std::string usage()
            "  --update-file F    the new client offered to old clients (default: kestreltv beside\n"
            "                     the devserver)\n"
            "  --update-key F     its Ed25519 signing key, made when missing (default: DB.update-key.pem)\n"
+           "  --update-version V the version signed with it (default 2.00)\n"
            "STATE is $XDG_STATE_HOME/kestrel-devserver (~/.local/state/kestrel-devserver).\n";
 }
 
@@ -98,6 +99,9 @@ ParsedOptions parseOptions(const std::vector<std::string> &args)
                 return p;
         } else if (a == "--update-key") {
             if (!value(p.server.updateKeyFile))
+                return p;
+        } else if (a == "--update-version") {
+            if (!value(p.server.updateVersion))
                 return p;
         } else if (a == "--verbose") {
             p.server.verbose = true;

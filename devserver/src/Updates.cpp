@@ -22,8 +22,8 @@ std::string base64(const unsigned char *data, std::size_t size)
 
 } // namespace
 
-UpdatePublisher::UpdatePublisher(std::string programPath, std::string keyPath)
-    : m_programPath(std::move(programPath)), m_keyPath(std::move(keyPath))
+UpdatePublisher::UpdatePublisher(std::string programPath, std::string keyPath, std::string version)
+    : m_programPath(std::move(programPath)), m_keyPath(std::move(keyPath)), m_version(std::move(version))
 {
 }
 
@@ -88,18 +88,30 @@ std::optional<std::string> UpdatePublisher::signature()
     std::lock_guard lock(m_mutex);
     if (!bytes || !m_key)
         return std::nullopt;
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int digestSize = 0;
+    if (EVP_Digest(bytes->data(), bytes->size(), digest, &digestSize, EVP_sha256(), nullptr) != 1)
+        return std::nullopt;
+    static const char hexDigits[] = "0123456789abcdef";
+    std::string hash;
+    for (unsigned int i = 0; i < digestSize; ++i) {
+        hash += hexDigits[digest[i] >> 4];
+        hash += hexDigits[digest[i] & 0xf];
+    }
+    const std::string head = "version=" + m_version + "\nsha256=" + hash + "\n";
+    const std::string statement = "Kestrel TV update\n" + head;
     EVP_MD_CTX *context = EVP_MD_CTX_new();
     unsigned char signature[64];
     std::size_t size = sizeof signature;
     const bool ok = context
         && EVP_DigestSignInit(context, nullptr, nullptr, nullptr, static_cast<EVP_PKEY *>(m_key)) == 1
-        && EVP_DigestSign(context, signature, &size, reinterpret_cast<const unsigned char *>(bytes->data()),
-               bytes->size())
+        && EVP_DigestSign(context, signature, &size,
+               reinterpret_cast<const unsigned char *>(statement.data()), statement.size())
             == 1;
     EVP_MD_CTX_free(context);
     if (!ok)
         return std::nullopt;
-    return base64(signature, size);
+    return head + "signature=" + base64(signature, size) + "\n";
 }
 
 std::string UpdatePublisher::publicKey()

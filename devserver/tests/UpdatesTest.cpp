@@ -38,6 +38,29 @@ bool verifies(const std::string &data, const std::string &signature, const std::
     return ok;
 }
 
+std::string sha256Hex(const std::string &data)
+{
+    unsigned char digest[32];
+    unsigned int size = 0;
+    EVP_Digest(data.data(), data.size(), digest, &size, EVP_sha256(), nullptr);
+    std::string hex;
+    for (unsigned int i = 0; i < size; ++i) {
+        hex += "0123456789abcdef"[digest[i] >> 4];
+        hex += "0123456789abcdef"[digest[i] & 0xf];
+    }
+    return hex;
+}
+
+// The value of "name=" in a signature file.
+std::string field(const std::string &text, const std::string &name)
+{
+    const std::size_t start = text.find(name + "=");
+    if (start == std::string::npos || (start > 0 && text[start - 1] != '\n'))
+        return {};
+    const std::size_t from = start + name.size() + 1;
+    return text.substr(from, text.find('\n', from) - from);
+}
+
 } // namespace
 
 TEST(Updates, TheNewClientIsServedSignedAtEveryDownloadAddress)
@@ -62,8 +85,18 @@ TEST(Updates, TheNewClientIsServedSignedAtEveryDownloadAddress)
         ASSERT_EQ(program.status, 200) << p.path;
         EXPECT_EQ(program.body, "new client \x7f\x01 bytes");
         ASSERT_EQ(signature.status, 200) << p.path;
-        EXPECT_TRUE(verifies(program.body, unbase64(signature.body), key)) << p.port << p.path;
-        EXPECT_FALSE(verifies(program.body + "x", unbase64(signature.body), key));
+        // The version and the program's hash are signed together.
+        EXPECT_EQ(field(signature.body, "version"), "2.00") << signature.body;
+        EXPECT_EQ(field(signature.body, "sha256"), sha256Hex(program.body)) << signature.body;
+        const std::string signedPart
+            = "Kestrel TV update\nversion=2.00\nsha256=" + sha256Hex(program.body) + "\n";
+        const std::string signatureBytes = unbase64(field(signature.body, "signature"));
+        EXPECT_TRUE(verifies(signedPart, signatureBytes, key)) << p.port << p.path;
+        EXPECT_FALSE(verifies(program.body, signatureBytes, key))
+            << "the program alone is not what is signed";
+        const std::string otherVersion
+            = "Kestrel TV update\nversion=2.01\nsha256=" + sha256Hex(program.body) + "\n";
+        EXPECT_FALSE(verifies(otherVersion, signatureBytes, key));
     }
 
     // The key stays the same across restarts, so a configured client keeps trusting it.

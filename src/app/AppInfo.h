@@ -1,11 +1,13 @@
 #pragma once
 
+#include "updater/ReleaseInfo.h"
+
 #include <QString>
 
 namespace AppInfo {
 
 inline const QString kTitle = QStringLiteral("Kestrel TV");
-inline const QString kDisplayVersion = QStringLiteral("1.90");
+inline const QString kDisplayVersion = QString::fromLatin1(ReleaseInfo::kVersion);
 // The name under which one client runs per user session.
 inline const QString kInstanceName = QStringLiteral("KESTREL_KESTRELTV");
 inline const QString kAlreadyRunning = QStringLiteral("Kestrel TV is already running...");

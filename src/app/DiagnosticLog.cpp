@@ -3,14 +3,15 @@
 #include <QFile>
 
 #include <atomic>
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <mutex>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -171,13 +172,19 @@ int formatTime(char *out, size_t size)
 bool open(const QString &path, QString *error)
 {
     std::lock_guard lock(g_openLock);
-    // Appended, so lines already in the file stay.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    // Appended, so lines already in the file stay. The log names accounts,
+    // servers and the callers of the remote control: for the owner's eyes
+    // only, also when an earlier run left the file readable by others.
+    const int fd
+        = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) {
         if (error)
             *error = QString::fromLocal8Bit(std::strerror(errno));
         return false;
     }
+    struct stat info { };
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & 077) != 0)
+        ::fchmod(fd, S_IRUSR | S_IWUSR);
     g_writer.start(fd);
     g_open = true;
     return true;

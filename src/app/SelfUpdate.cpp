@@ -3,7 +3,9 @@
 #include "AtomicFile.h"
 #include "protocol/HttpTransport.h"
 #include "protocol/ServerAddress.h"
+#include "updater/SignedRelease.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 
 namespace SelfUpdate {
@@ -14,7 +16,7 @@ const QString kDownloadPath = QStringLiteral("/downloads/kestreltv.exe");
 const QString kOperatorPath = QStringLiteral("/kestreltv.exe");
 
 bool attempt(const QString &address, const QString &target, const TransportFactory &makeTransport,
-             const SignatureCheck &check, QString *log)
+    const SignatureCheck &check, const QString &runningVersion, QString *log)
 {
     auto note = [log, &address](const QString &what) {
         if (log)
@@ -35,16 +37,39 @@ bool attempt(const QString &address, const QString &target, const TransportFacto
         note(QStringLiteral("no signature: ") + signature.error);
         return false;
     }
-    if (!check(program.body, QByteArray::fromBase64(signature.body.trimmed()))) {
+    SignedRelease release;
+    if (!SignedRelease::parse(signature.body.toStdString(), release)) {
+        note(QStringLiteral("the signature file cannot be read"));
+        return false;
+    }
+    const std::string hash
+        = QCryptographicHash::hash(program.body, QCryptographicHash::Sha256).toHex().toStdString();
+    if (hash != release.sha256) {
+        note(QStringLiteral("the program is not the one signed"));
+        return false;
+    }
+    const std::string statement = release.statement();
+    if (!check(QByteArray::fromStdString(statement),
+            QByteArray::fromBase64(QByteArray::fromStdString(release.signature)))) {
         note(QStringLiteral("the signature does not match"));
         return false;
     }
+    // Checked only once the signature vouches for the version: an old build
+    // with known faults must not come back as an update.
+    const QString version = QString::fromStdString(release.version);
+    if (!SignedRelease::isNewer(release.version, runningVersion.toStdString())) {
+        note(QStringLiteral("version %1 is not newer than this one (%2)").arg(version, runningVersion));
+        return false;
+    }
     QString error;
-    if (!AtomicFile::write(target, program.body, &error)) {
+    if (!AtomicFile::write(target, program.body, &error)
+        || !AtomicFile::write(target + kSignatureSuffix, QByteArray::fromStdString(release.text()), &error)) {
         note(error);
         return false;
     }
-    note(QStringLiteral("downloaded and verified, %1 bytes").arg(program.body.size()));
+    note(QStringLiteral("downloaded and verified, version %1, %2 bytes")
+             .arg(version)
+             .arg(program.body.size()));
     return true;
 }
 
@@ -68,14 +93,14 @@ QByteArray instructions(const QString &newFile, const QString &oldFile)
 }
 
 bool download(const Addresses &from, const QString &target, const TransportFactory &makeTransport,
-              const SignatureCheck &check, QString *log)
+    const SignatureCheck &check, const QString &runningVersion, QString *log)
 {
-    if (attempt(from.primary, target, makeTransport, check, log))
-        return true;
-    QFile::remove(target);
-    if (attempt(from.secondary, target, makeTransport, check, log))
-        return true;
-    QFile::remove(target);
+    for (const QString &address : { from.primary, from.secondary }) {
+        if (attempt(address, target, makeTransport, check, runningVersion, log))
+            return true;
+        QFile::remove(target);
+        QFile::remove(target + kSignatureSuffix);
+    }
     return false;
 }
 

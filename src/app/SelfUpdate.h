@@ -15,7 +15,8 @@ namespace SelfUpdate {
 // The new client in the data folder, and the updater's instructions beside it.
 inline const QString kNewClientFileName = QStringLiteral("kestreltv_new");
 inline const QString kInstructionsFileName = QStringLiteral("updater.ini");
-// The signature of every download sits beside it, base64 text.
+// The signature file of every download sits beside it (see SignedRelease);
+// the verified one is kept beside the new client for the updater.
 inline const QString kSignatureSuffix = QStringLiteral(".sig");
 
 struct Addresses
@@ -37,10 +38,13 @@ using SignatureCheck = std::function<bool(const QByteArray &data, const QByteArr
 
 // Downloads the new client from the primary address, or from the secondary
 // one when anything about the first fails (transfer, status, empty body,
-// missing or wrong signature), into `target`. Each attempt uses a client of
-// its own. The file is written whole or not at all; a failed attempt leaves
-// no file. Runs on a worker thread: it touches nothing shared.
+// missing or wrong signature, a program other than the signed one, a version
+// not newer than `runningVersion`), into `target`, and its signature file
+// beside it. `check` is given the signed statement of version and hash. Each
+// attempt uses a client of its own. The files are written whole or not at
+// all; a failed attempt leaves none. Runs on a worker thread: it touches
+// nothing shared.
 bool download(const Addresses &from, const QString &target, const TransportFactory &makeTransport,
-              const SignatureCheck &check, QString *log = nullptr);
+    const SignatureCheck &check, const QString &runningVersion, QString *log = nullptr);
 
 } // namespace SelfUpdate

@@ -74,7 +74,7 @@ void SelfUpdater::UpdateLaunch()
             [key](const QByteArray &data, const QByteArray &signature) {
                 return LazyUpdateSignature::verify(data, signature, key);
             },
-            &log);
+            AppInfo::kDisplayVersion, &log);
         DiagnosticLog::write(QStringLiteral("update"), log.trimmed().replace(u'\n', QStringLiteral("; ")));
         // The window thread runs ContinueUpdate, unless this object is gone by then.
         QMetaObject::invokeMethod(

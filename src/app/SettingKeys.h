@@ -3,6 +3,8 @@
 // Every key of "kestreltv.ini", declared once with its section, type and
 // default. Readers and writers name keys only through these constants.
 
+#include "updater/ReleaseInfo.h"
+
 struct BoolSetting
 {
     const char *section;
@@ -103,6 +105,6 @@ inline constexpr BoolSetting deinterlace{Hardware, "deinterlace", false};
 // The maker's Ed25519 release key (base64 of its 32 bytes): a downloaded
 // client runs only when its signature matches. A setting so that a test
 // network can sign its own updates.
-inline constexpr TextSetting updatekey{General, "updatekey", "ZQBgT7SAi5L5iv0vOip/V+ySo+g+8AWsKQRsW1a/cs4="};
+inline constexpr TextSetting updatekey { General, "updatekey", ReleaseInfo::kPublicKey };
 
 } // namespace Keys

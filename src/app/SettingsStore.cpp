@@ -118,5 +118,6 @@ bool SettingsStore::save(const SettingsEditor &editor, QString *error) const
             *error = QStringLiteral("the settings file could not be read, so it is left as it is");
         return false;
     }
-    return AtomicFile::write(filePath(), editor.document().toBytes(), error);
+    // The file holds the user name, the scrambled password and the remote PIN.
+    return AtomicFile::writePrivate(filePath(), editor.document().toBytes(), error);
 }

@@ -29,7 +29,7 @@ void StartupFolder::migrateSettings(const QString &programFolder, const QString 
         return;
     const QByteArray bytes = file.readAll();
     file.close();
-    if (!AtomicFile::write(dataFolder + QString::fromLatin1(SettingsStore::kFileName), bytes))
+    if (!AtomicFile::writePrivate(dataFolder + QString::fromLatin1(SettingsStore::kFileName), bytes))
         return; // the old file stays where it is and is tried again next time
     pause(1000);
     QFile::remove(old);

@@ -97,11 +97,6 @@ quint16 RemoteControl::port() const
 QByteArray RemoteControl::handle(const QString &path, const QString &peer)
 {
     const bool loopback = isLoopback(peer);
-    const QString shown = peer + u' ' + RemoteRequest::maskedPath(path, loopback);
-    if (!loopback && m_limiter.blocked(peer)) {
-        DiagnosticLog::write(QStringLiteral("remote"), shown + QStringLiteral(" -> empty (blocked)"));
-        return {};
-    }
     // The shared values are copied under the lock (the copies share their
     // data) and read outside it.
     bool active = false;
@@ -115,6 +110,11 @@ QByteArray RemoteControl::handle(const QString &path, const QString &peer)
         captions = m_captions;
         page = m_page;
     }
+    const QString shown = peer + u' ' + RemoteRequest::maskedPath(path, loopback, pin);
+    if (!loopback && m_limiter.blocked(peer)) {
+        DiagnosticLog::write(QStringLiteral("remote"), shown + QStringLiteral(" -> empty (blocked)"));
+        return {};
+    }
     const RemoteRequest request = RemoteRequest::interpret(path, loopback, active, pin, captions);
     if (request.answer != RemoteRequest::Answer::Page)
         page.clear();
@@ -125,8 +125,21 @@ QByteArray RemoteControl::handle(const QString &path, const QString &peer)
         m_pendingCommand = request.command;
         m_pendingChannel = request.channelIndex;
     }
-    if (request.wrongPin && !isBrowserIcon(path) && m_limiter.failed(peer))
-        DiagnosticLog::write(QStringLiteral("remote"), peer + QStringLiteral(" blocked after wrong PINs"));
+    if (request.wrongPin && !isBrowserIcon(path)) {
+        switch (m_limiter.failed(peer)) {
+        case PinLimiter::Outcome::AddressBlocked:
+            DiagnosticLog::write(
+                QStringLiteral("remote"), peer + QStringLiteral(" blocked after wrong PINs"));
+            break;
+        case PinLimiter::Outcome::AllLocked:
+            DiagnosticLog::write(QStringLiteral("remote"),
+                QStringLiteral("too many wrong PINs from all addresses: every PIN refused for up to %1 s")
+                    .arg(PinLimiter::kAllWindowMs / 1000));
+            break;
+        case PinLimiter::Outcome::Counted:
+            break;
+        }
+    }
     if (request.runsSomething())
         QMetaObject::invokeMethod(
             this, [this] { m_timer.start(); }, Qt::QueuedConnection);

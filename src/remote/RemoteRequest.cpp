@@ -56,9 +56,15 @@ RemoteRequest RemoteRequest::interpret(const QString &path, bool fromLoopback, b
     return request;
 }
 
-QString RemoteRequest::maskedPath(const QString &path, bool fromLoopback)
+QString RemoteRequest::maskedPath(const QString &path, bool fromLoopback, const QString &pin)
 {
-    if (fromLoopback)
-        return path;
-    return QString(qMin<qsizetype>(path.size(), kPinLength), u'*') + path.mid(kPinLength);
+    QString shown = path;
+    // A request from the computer itself needs no PIN, but a browser there
+    // may still follow the page's links, which start with it.
+    if (!pin.isEmpty())
+        shown.replace(pin, QString(pin.size(), u'*'));
+    if (!fromLoopback)
+        shown.replace(0, qMin<qsizetype>(shown.size(), kPinLength),
+            QString(qMin<qsizetype>(shown.size(), kPinLength), u'*'));
+    return shown;
 }

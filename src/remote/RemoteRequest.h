@@ -23,6 +23,7 @@ struct RemoteRequest {
     static const QStringList &commandWords();
     // The first caption that contains `text`, in list order; -1 when none does.
     static int findChannel(const QStringList &captions, const QString &text);
-    // The path as the diagnostic log shows it: the PIN part starred.
-    static QString maskedPath(const QString &path, bool fromLoopback);
+    // The path as the diagnostic log shows it: the PIN part of a remote
+    // request, and the PIN wherever it appears, starred.
+    static QString maskedPath(const QString &path, bool fromLoopback, const QString &pin);
 };

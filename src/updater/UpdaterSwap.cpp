@@ -1,10 +1,14 @@
 #include "UpdaterSwap.h"
 
+#include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <memory>
+#include <openssl/evp.h>
 #include <sstream>
 #include <sys/stat.h>
 #include <thread>
@@ -41,7 +45,100 @@ bool writeAll(int fd, const char *data, ssize_t size)
     return true;
 }
 
+std::string toLower(std::string s)
+{
+    for (char &c : s)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::string trimBoth(const std::string &s)
+{
+    const auto first = s.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos)
+        return {};
+    return s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+// Base64 to bytes; "" when the text is not base64.
+std::string fromBase64(const std::string &text)
+{
+    if (text.empty() || text.size() % 4 != 0)
+        return {};
+    std::string out(text.size() / 4 * 3, '\0');
+    const int n = EVP_DecodeBlock(reinterpret_cast<unsigned char *>(out.data()),
+        reinterpret_cast<const unsigned char *>(text.data()), int(text.size()));
+    if (n < 0)
+        return {};
+    out.resize(size_t(n));
+    // The padding comes back as zero bytes.
+    for (size_t i = text.size(); i > 0 && text[i - 1] == '='; --i)
+        out.pop_back();
+    return out;
+}
+
+bool signatureHolds(const std::string &data, const std::string &signature, const std::string &publicKey)
+{
+    if (signature.size() != 64 || publicKey.size() != 32)
+        return false;
+    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(
+        EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr,
+            reinterpret_cast<const unsigned char *>(publicKey.data()), publicKey.size()),
+        &EVP_PKEY_free);
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+    return key && context && EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, key.get()) == 1
+        && EVP_DigestVerify(context.get(), reinterpret_cast<const unsigned char *>(signature.data()),
+               signature.size(), reinterpret_cast<const unsigned char *>(data.data()), data.size())
+        == 1;
+}
+
 } // namespace
+
+std::string updateKey(const std::string &iniText)
+{
+    // The settings file's dialect: names in any case, the first key of a
+    // name wins, one pair of quotes around a value is removed.
+    std::istringstream in(iniText);
+    std::string line;
+    bool general = false;
+    while (std::getline(in, line)) {
+        line = trimBoth(line);
+        if (line.empty() || line.front() == ';')
+            continue;
+        if (line.front() == '[') {
+            general = toLower(line) == "[general]";
+            continue;
+        }
+        const auto eq = line.find('=');
+        if (!general || eq == std::string::npos || toLower(trimBoth(line.substr(0, eq))) != "updatekey")
+            continue;
+        std::string value = trimBoth(line.substr(eq + 1));
+        if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+            value = value.substr(1, value.size() - 2);
+        return value;
+    }
+    return {};
+}
+
+bool checkRelease(const std::string &signatureText, const std::string &publicKeyBase64,
+    const std::string &runningVersion, SignedRelease &release, std::string &error)
+{
+    SignedRelease read;
+    if (!SignedRelease::parse(signatureText, read)) {
+        error = "the signature file cannot be read";
+        return false;
+    }
+    if (!signatureHolds(read.statement(), fromBase64(read.signature), fromBase64(publicKeyBase64))) {
+        error = "the signature does not match";
+        return false;
+    }
+    if (!SignedRelease::isNewer(read.version, runningVersion)) {
+        error = "version " + read.version + " is not newer than " + runningVersion;
+        return false;
+    }
+    release = read;
+    return true;
+}
 
 bool readInstructions(const std::string &iniText, Instructions &out)
 {
@@ -77,8 +174,8 @@ bool readInstructions(const std::string &iniText, Instructions &out)
     return true;
 }
 
-bool swap(const std::string &newFile, const std::string &oldFile, std::string &error,
-          const std::function<void()> &chunk)
+bool swap(const std::string &newFile, const std::string &oldFile, const std::string &sha256,
+    std::string &error, const std::function<void()> &chunk)
 {
     struct stat oldInfo {};
     mode_t mode = 0755;
@@ -106,9 +203,12 @@ bool swap(const std::string &newFile, const std::string &oldFile, std::string &e
         ::close(in);
         return false;
     }
-    bool ok = true;
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> hash(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+    bool ok = hash && EVP_DigestInit_ex(hash.get(), EVP_sha256(), nullptr) == 1;
+    if (!ok)
+        error = "cannot compute the new client's hash";
     char buffer[64 * 1024];
-    for (;;) {
+    while (ok) {
         const ssize_t n = ::read(in, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR)
             continue;
@@ -119,6 +219,7 @@ bool swap(const std::string &newFile, const std::string &oldFile, std::string &e
         }
         if (n == 0)
             break;
+        EVP_DigestUpdate(hash.get(), buffer, size_t(n));
         if (!writeAll(out, buffer, n)) {
             error = systemError("cannot write", temp);
             ok = false;
@@ -128,6 +229,21 @@ bool swap(const std::string &newFile, const std::string &oldFile, std::string &e
             chunk();
     }
     ::close(in);
+    if (ok) {
+        unsigned char digest[EVP_MAX_MD_SIZE];
+        unsigned int size = 0;
+        std::string copied;
+        if (EVP_DigestFinal_ex(hash.get(), digest, &size) == 1) {
+            for (unsigned int i = 0; i < size; ++i) {
+                copied += "0123456789abcdef"[digest[i] >> 4];
+                copied += "0123456789abcdef"[digest[i] & 0xf];
+            }
+        }
+        if (copied.empty() || copied != sha256) {
+            error = "the new client is not the signed one: " + newFile;
+            ok = false;
+        }
+    }
     if (ok && ::fchmod(out, mode) != 0) {
         error = systemError("cannot set the permissions of", temp);
         ok = false;

@@ -1,8 +1,11 @@
 // The updater: started by the client at its end when a new, verified client
 // has been downloaded. It reads "updater.ini" beside itself, waits for the
-// client to end, puts the new client in place of the old one and starts the
-// client again with the arguments it was given. Its steps go to
-// "updater.log" beside it.
+// client to end, checks the new client's signature file again (the files may
+// have changed since the client checked them), puts the new client in place
+// of the old one while checking that the bytes it copies are the signed ones,
+// and starts the client again with the arguments it was given. Its steps go
+// to "updater.log" beside it.
+#include "ReleaseInfo.h"
 #include "UpdaterSwap.h"
 
 #include <climits>
@@ -39,6 +42,14 @@ std::string ownFolder()
     path[n] = '\0';
     std::string s(path);
     return s.substr(0, s.rfind('/') + 1);
+}
+
+std::string readFile(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
 std::string canonical(const std::string &path)
@@ -84,11 +95,23 @@ int main(int argc, char *argv[])
         log("the client is still running; nothing replaced");
         return 1;
     }
+    // The key is the one the client checked with: the settings file's, or
+    // the maker's when it names none.
+    std::string key = UpdaterSwap::updateKey(readFile(g_folder + "kestreltv.ini"));
+    if (key.empty())
+        key = ReleaseInfo::kPublicKey;
+    const std::string signatureFile = instructions.newFile + ".sig";
     std::string error;
-    if (UpdaterSwap::swap(instructions.newFile, client, error))
-        log("replaced " + client);
-    else
+    SignedRelease release;
+    if (!UpdaterSwap::checkRelease(readFile(signatureFile), key, ReleaseInfo::kVersion, release, error)) {
+        log("update refused, the old client stays: " + error);
+        ::unlink(instructions.newFile.c_str());
+    } else if (UpdaterSwap::swap(instructions.newFile, client, release.sha256, error)) {
+        log("replaced " + client + " with version " + release.version);
+    } else {
         log("update failed, the old client stays: " + error);
+    }
+    ::unlink(signatureFile.c_str());
     const pid_t pid = startClient(client, argc, argv);
     log(pid > 0 ? "started the client, pid " + std::to_string(pid) : std::string("cannot start the client"));
     return pid > 0 ? 0 : 1;
