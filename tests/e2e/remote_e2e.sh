@@ -6,7 +6,8 @@
 # and the channel started. Requests from the loopback address and with a
 # wrong PIN are checked with curl. With a tray host on the display, the
 # page's "minimize app" sends the window to the tray and a click on the
-# tray icon brings it back.
+# tray icon brings it back; ending the program while it is in the tray keeps
+# the volume set during the session.
 # Usage: remote_e2e.sh BIN_DIR [SCREENSHOT]
 set -euo pipefail
 bin=$1
@@ -97,7 +98,13 @@ grep -q ' tray shown' "$work/client.log" || fail "a click on the tray icon did n
 [ "$(curl -s --max-time 5 "http://127.0.0.1:$remote_port/Kestrel%20News" | head -n1 | tr -d '\r')" = '<style type="text/css">' ] \
     || fail "the loopback answer is wrong"
 
+# Ending the program while the window sits in the tray saves the session's
+# settings as a visible close does: the volume raised above is kept.
+curl -s -o /dev/null --max-time 5 "$page"_mini
+for _ in $(seq 30); do [ "$(grep -c ' tray hidden' "$work/client.log")" -ge 2 ] && break; sleep 0.1; done
+[ "$(grep -c ' tray hidden' "$work/client.log")" -ge 2 ] || fail "minimize app did not hide the window again"
 kill -TERM "$client"
 rc=0; for _ in $(seq 100); do kill -0 "$client" 2>/dev/null || break; sleep 0.1; done; wait "$client" || rc=$?
 [ "$rc" -eq 0 ] || fail "exit code $rc"
+grep -q '^sound=1000'$'\r''\?$' "$data/kestreltv.ini" || fail "the settings were not saved at the end: $(grep '^sound=' "$data/kestreltv.ini")"
 echo "PASS"
