@@ -61,7 +61,8 @@ TEST_F(Faults, RefuseClosesThePortsForAWhile)
     // Long enough that a busy machine still sees the closed ports.
     ASSERT_EQ(admin("refuse?ms=4000"), "ok");
     EXPECT_TRUE(eventually([&] { return get(server.port(), "/recademo|demo", 500).status == 0; }));
-    EXPECT_EQ(get(server.port() + 2, "/Kids.bmp", 500).status, 0); // the side ports too
+    // The side ports close after the main one, one by one.
+    EXPECT_TRUE(eventually([&] { return get(server.port() + 2, "/Kids.bmp", 500).status == 0; }));
     EXPECT_TRUE(eventually([&] { return server.ask("recademo|demo") == "ok"; }));
 }
 
