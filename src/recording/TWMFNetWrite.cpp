@@ -130,21 +130,35 @@ int32_t TWMFNetWrite::Configure(const QString &address, const QString &outputFil
     int error = 0;
     if (!m_file->open(outputFile, &error))
         m_fileError = error;
+    m_outputFile = outputFile;
+    m_url = QFile::encodeName(transportAddress(address));
+    m_network = address.contains(QLatin1String("://")) && !address.startsWith(QLatin1String("file:"));
+    const int32_t opened = openSource(&m_header, true);
+    m_hrAsync = opened;
+    // The header's attribute and script objects go to the file unchanged with
+    // the rest of the header, so there is nothing to copy one by one here.
+    return opened;
+}
 
+int32_t TWMFNetWrite::openSource(std::optional<AsfHeader> *header, bool logFailures)
+{
+    const auto fail = [&](const QString &line) {
+        if (logFailures)
+            log(line);
+    };
     AVDictionary *options = nullptr;
     av_dict_set_int(&options, "rw_timeout", int64_t(m_timeoutMs) * 1000, 0);
     av_dict_set_int(&options, "timeout", int64_t(m_timeoutMs) * 1000, 0);
     av_dict_set(&options, "user_agent", kUserAgent, 0);
     const AVIOInterruptCB interrupt { &TWMFNetWrite::interrupted, this };
-    const QByteArray url = QFile::encodeName(transportAddress(address));
-    m_network = address.contains(QLatin1String("://")) && !address.startsWith(QLatin1String("file:"));
+    m_timedOut = false;
     arm();
-    const int opened = avio_open2(&m_reader, url.constData(), AVIO_FLAG_READ, &interrupt, &options);
+    const int opened = avio_open2(&m_reader, m_url.constData(), AVIO_FLAG_READ, &interrupt, &options);
     av_dict_free(&options);
     if (opened < 0) {
         m_reader = nullptr;
-        log(QStringLiteral("Could not open file"));
-        return openFailure(opened);
+        fail(QStringLiteral("Could not open file"));
+        return logFailures ? openFailure(opened) : opened;
     }
 
     // The source is open once its header has arrived.
@@ -161,31 +175,29 @@ int32_t TWMFNetWrite::Configure(const QString &address, const QString &outputFil
         bytes.resize(length);
         readFully(bytes.data() + 30, length - 30, &code);
     }
-    m_hrAsync = code;
-    if (m_hrAsync < 0) {
-        log(QStringLiteral("Open failed (hr=$%1)").arg(hex(m_hrAsync)));
-        return openFailure(m_hrAsync);
+    if (code < 0) {
+        fail(QStringLiteral("Open failed (hr=$%1)").arg(hex(code)));
+        return logFailures ? openFailure(code) : code;
     }
 
     QString why;
     AsfHeader::Fault fault = AsfHeader::Fault::NotAsf;
-    m_header = AsfHeader::parse(bytes, &why, &fault);
-    if (!m_header && fault == AsfHeader::Fault::PacketSize) {
+    *header = AsfHeader::parse(bytes, &why, &fault);
+    if (!*header && fault == AsfHeader::Fault::PacketSize) {
         // Packets are kept whole in memory and padded on disk: a source
         // claiming huge ones would fill both.
         log(QStringLiteral("The stream cannot be recorded: ") + why);
         return kUnsupportedPackets;
     }
-    if (!m_header) {
-        log(QStringLiteral("Could not Query for IWMProfile"));
+    if (!*header) {
+        fail(QStringLiteral("Could not Query for IWMProfile"));
         return AVERROR_INVALIDDATA;
     }
-    if (m_header->streamNumbers().empty()) {
-        log(QStringLiteral("GetStreamCount on IWMProfile failed (hr=$%1)").arg(hex(AVERROR_INVALIDDATA)));
+    if ((*header)->streamNumbers().empty()) {
+        fail(QStringLiteral("GetStreamCount on IWMProfile failed (hr=$%1)").arg(hex(AVERROR_INVALIDDATA)));
+        header->reset();
         return AVERROR_INVALIDDATA;
     }
-    // The header's attribute and script objects go to the file unchanged with
-    // the rest of the header, so there is nothing to copy one by one here.
     return 0;
 }
 
@@ -211,7 +223,7 @@ int32_t TWMFNetWrite::WritetoNet()
 
 void TWMFNetWrite::pump()
 {
-    const size_t size = m_header->packetSize();
+    size_t size = m_header->packetSize();
     // A file source announces its packets; an index may follow them.
     const uint64_t limit = m_header->broadcast() ? 0 : m_header->declaredPackets();
     std::vector<uint8_t> packet(size);
@@ -227,9 +239,20 @@ void TWMFNetWrite::pump()
                 return;
             if (m_timedOut.load())
                 code = AVERROR(ETIMEDOUT);
-            endOfSource(code == AVERROR_EOF ? QStringLiteral("EndOfStream detected in reader")
-                                            : QStringLiteral("Reader stopped (hr=$%1)").arg(hex(code)));
-            return;
+            const QString why = code == AVERROR_EOF ? QStringLiteral("EndOfStream detected in reader")
+                                                    : QStringLiteral("Reader stopped (hr=$%1)").arg(hex(code));
+            if (!m_network || !m_header->broadcast()) {
+                endOfSource(why);
+                return;
+            }
+            // A live source that breaks or restarts comes back, as the player
+            // reconnects to it; the no-data watchdog decides when to give up.
+            log(why);
+            if (!reconnect())
+                return;
+            size = m_header->packetSize();
+            packet.resize(size);
+            continue;
         }
         switch (m_file->append(packet.data(), size)) {
         case AsfRecordingFile::Result::Written:
@@ -249,6 +272,69 @@ void TWMFNetWrite::pump()
         if (onSample)
             onSample();
     }
+}
+
+bool TWMFNetWrite::reconnect()
+{
+    avio_closep(&m_reader);
+    for (int attempt = 1; !m_stop.load(); ++attempt) {
+        std::optional<AsfHeader> header;
+        const int32_t code = openSource(&header, false);
+        if (code == kUnsupportedPackets) {
+            endOfSource(QStringLiteral("EndOfStream detected in reader"));
+            return false;
+        }
+        if (code == 0)
+            return carryOn(*header, attempt);
+        if (m_reader)
+            avio_closep(&m_reader);
+        if (m_stop.load())
+            return false;
+        if (attempt == 1)
+            log(QStringLiteral("Reconnecting to the source (hr=$%1)").arg(hex(code)));
+        // A pause between tries, cut short by Stop.
+        for (int waited = 0; waited < kReconnectPauseMs && !m_stop.load(); waited += 50)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+bool TWMFNetWrite::carryOn(const AsfHeader &header, int attempt)
+{
+    const QString tries = attempt > 1 ? QStringLiteral(" after %1 tries").arg(attempt) : QString();
+    if (header.streamNumbers() == m_header->streamNumbers() && header.packetSize() == m_header->packetSize()) {
+        // The same streams: the file goes on with the packets of the new start.
+        m_file->startSegment();
+        log(QStringLiteral("Reconnected to the source") + tries + QStringLiteral(": the recording goes on in ")
+            + m_file->path());
+        return true;
+    }
+    // Other streams cannot share a file header: this file is finished whole
+    // and the recording goes on in one named after it.
+    int code = 0;
+    if (!m_file->finish(&code))
+        log(QStringLiteral("Could not EndWriting on IWMWriter (hr=$%1)").arg(hex(fromErrno(code))));
+    const QString next = continuationName(m_outputFile, ++m_continuations);
+    m_file = std::make_unique<AsfRecordingFile>(m_journal);
+    if (!m_file->open(next, &code) || !m_file->begin(header, &code)) {
+        log(QStringLiteral("BeginWriting on IWMWriter failed (hr=$%1)").arg(hex(fromErrno(code))));
+        m_eof = true;
+        return false;
+    }
+    m_header = header;
+    log(QStringLiteral("Reconnected to the source") + tries
+        + QStringLiteral(": its streams changed, the recording goes on in ") + next);
+    return true;
+}
+
+QString TWMFNetWrite::continuationName(const QString &path, int number)
+{
+    const int dot = path.lastIndexOf(u'.');
+    const int slash = path.lastIndexOf(u'/');
+    const QString suffix = QStringLiteral(" (%1)").arg(number + 1);
+    if (dot > slash)
+        return path.left(dot) + suffix + path.mid(dot);
+    return path + suffix;
 }
 
 void TWMFNetWrite::endOfSource(const QString &line)

@@ -32,10 +32,21 @@ public:
 
     // The address libavformat opens: "mms://" becomes "mmsh://".
     static QString transportAddress(const QString &address);
+    // The file a recording goes on in when its source comes back with other
+    // streams: "News.asf" -> "News (2).asf" for the first, and so on.
+    static QString continuationName(const QString &path, int number);
 
 private:
     void pump();
     void endOfSource(const QString &line);
+    // Opens the source and reads its header. 0, or the failure's code; the
+    // failure's log line only when `logFailures`.
+    int32_t openSource(std::optional<AsfHeader> *header, bool logFailures);
+    // After a live source broke: opens it again until it answers or Stop.
+    // False when the recording cannot go on.
+    bool reconnect();
+    // Goes on with the source that came back with `header`.
+    bool carryOn(const AsfHeader &header, int attempt);
     bool readFully(uint8_t *out, size_t length, int *code);
     void log(const QString &line);
     // The result of an open or header read that failed with libavformat's `code`.
@@ -44,8 +55,13 @@ private:
     // Starts the time-out of one open or read.
     void arm();
 
+    static constexpr int kReconnectPauseMs = 1000;
+
     QString m_journal;
     int m_timeoutMs;
+    QString m_outputFile;
+    QByteArray m_url;
+    int m_continuations = 0;
     bool m_initialised = false;
     int32_t m_hrAsync = 0;
     AVIOContext *m_reader = nullptr;

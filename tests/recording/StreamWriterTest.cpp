@@ -4,12 +4,14 @@
 #include "recording/AsfHeader.h"
 #include "recording/AsfRecordingFile.h"
 #include "recording/TWMFNetWrite.h"
+#include "support/LoopbackHttpServer.h"
 #include "support/TempDir.h"
 
 #include <QFile>
 #include <QProcess>
 
 #include <csignal>
+#include <mutex>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -126,7 +128,98 @@ AsfHeader headerOf(const QByteArray &file)
     return *header;
 }
 
+// What a live source sends: the clip's header marked as a broadcast, then
+// `count` of its packets from the first.
+QByteArray liveStream(const QByteArray &clip, int count)
+{
+    const AsfHeader header = headerOf(clip);
+    QByteArray head(reinterpret_cast<const char *>(header.bytes().data()), qsizetype(header.bytes().size()));
+    // The File Properties Object's flags (offset 88): broadcast.
+    const QByteArray fileProperties = QByteArray::fromHex("a1dcab8c47a9cf118ee400c00c205365");
+    const qsizetype at = head.indexOf(fileProperties);
+    EXPECT_GT(at, 0);
+    head[at + 88] = char(head[at + 88] | 0x01);
+    return head + clip.mid(head.size(), qsizetype(count) * qsizetype(header.packetSize()));
+}
+
+// The send time span of packets [0, count) of a clip, in s.
+double spanOf(const QByteArray &clip, int count)
+{
+    const AsfHeader header = headerOf(clip);
+    uint32_t first = 0, end = 0;
+    for (int i = 0; i < count; ++i) {
+        const auto *packet = reinterpret_cast<const uint8_t *>(clip.constData()) + header.bytes().size()
+            + size_t(i) * header.packetSize();
+        const auto times = AsfHeader::packetTimes(packet, header.packetSize());
+        if (!times)
+            continue;
+        if (i == 0)
+            first = times->sendMs;
+        end = std::max<uint32_t>(end, times->sendMs + times->durationMs);
+    }
+    return (end - first) / 1000.0;
+}
+
 } // namespace
+
+TEST(StreamWriter, ALiveSourceThatBreaksOrRestartsIsFollowed)
+{
+    TempDir dir;
+    const QByteArray clip = readAll(makeClip(dir, 4));
+    // The same programme with other packets: its streams cannot share the file.
+    int code = 0;
+    run(QStringLiteral("ffmpeg"),
+        { QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
+            QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("testsrc=size=160x120:rate=25:duration=2"),
+            QStringLiteral("-c:v"), QStringLiteral("wmv2"), QStringLiteral("-packet_size"), QStringLiteral("2000"),
+            dir.file(QStringLiteral("other.asf")) },
+        &code);
+    ASSERT_EQ(code, 0);
+    const QByteArray other = readAll(dir.file(QStringLiteral("other.asf")));
+
+    // The connection drops after 20 packets; the source then restarts from
+    // its beginning (times start over), and later comes back with other streams.
+    LoopbackHttpServer server;
+    server.answerInTurn({ liveStream(clip, 20), liveStream(clip, 15), liveStream(other, 10) });
+    const QString out = dir.file(QStringLiteral("News.asf"));
+    std::mutex mutex;
+    QStringList log;
+    TWMFNetWrite writer(dir.file(QStringLiteral("pending")), 2000);
+    writer.onLog = [&](const QString &line) {
+        std::lock_guard lock(mutex);
+        log.append(line);
+    };
+    ASSERT_EQ(writer.Init(), 0);
+    ASSERT_EQ(writer.Configure(server.baseAddress() + QStringLiteral("/live"), out), 0);
+    ASSERT_EQ(writer.WritetoNet(), 0);
+    for (int i = 0; i < 500 && writer.samples() < 45; ++i)
+        usleep(20000);
+    EXPECT_EQ(writer.samples(), 45u);
+    EXPECT_EQ(writer.CloseAll(), 0);
+    EXPECT_FALSE(QFile::exists(dir.file(QStringLiteral("pending"))));
+
+    {
+        std::lock_guard lock(mutex);
+        EXPECT_TRUE(log.contains(QStringLiteral("Reconnected to the source: the recording goes on in ") + out))
+            << log.join(u'\n').toStdString();
+        EXPECT_TRUE(log.contains(QStringLiteral("Reconnected to the source: its streams changed, the recording goes on in ")
+            + dir.file(QStringLiteral("News (2).asf"))))
+            << log.join(u'\n').toStdString();
+    }
+    // Both parts in the first file, its length the sum of theirs.
+    const QByteArray first = readAll(out);
+    const AsfHeader written = headerOf(first);
+    EXPECT_EQ(written.declaredPackets(), 35u);
+    EXPECT_EQ(written.streamNumbers(), headerOf(clip).streamNumbers());
+    EXPECT_NEAR(probeDuration(out), spanOf(clip, 20) + spanOf(clip, 15), 0.3);
+    EXPECT_TRUE(decodes(out));
+    // The other streams in a file of their own.
+    const QString next = dir.file(QStringLiteral("News (2).asf"));
+    const AsfHeader continued = headerOf(readAll(next));
+    EXPECT_EQ(continued.declaredPackets(), 10u);
+    EXPECT_EQ(continued.packetSize(), 2000u);
+    EXPECT_TRUE(decodes(next));
+}
 
 TEST(StreamWriter, CopiesPacketsHeaderAttributesAndScriptsUnchanged)
 {

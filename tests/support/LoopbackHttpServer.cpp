@@ -49,6 +49,13 @@ void LoopbackHttpServer::answerWithoutLength(int status, const QByteArray &body)
     m_response = "HTTP/1.1 " + QByteArray::number(status) + " X\r\nConnection: close\r\n\r\n" + body;
 }
 
+void LoopbackHttpServer::answerInTurn(const QList<QByteArray> &bodies)
+{
+    std::lock_guard lock(m_mutex);
+    m_turns = bodies;
+    m_inTurn = true;
+}
+
 QList<QByteArray> LoopbackHttpServer::requests() const
 {
     std::lock_guard lock(m_mutex);
@@ -76,12 +83,20 @@ void LoopbackHttpServer::run()
             head.append(buf, n);
         }
         QByteArray response;
+        bool hangUp = false;
         {
             std::lock_guard lock(m_mutex);
             m_requests.append(head);
             response = m_response;
+            if (m_inTurn) {
+                hangUp = m_turns.isEmpty();
+                if (!hangUp)
+                    response = "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + m_turns.takeFirst();
+            }
         }
-        if (m_mode == Mode::Stall) {
+        if (hangUp) {
+            // nothing more to send
+        } else if (m_mode == Mode::Stall) {
             while (!m_stop) {
                 pollfd c{fd, POLLIN, 0};
                 if (::poll(&c, 1, 50) > 0 && ::read(fd, buf, sizeof buf) <= 0)

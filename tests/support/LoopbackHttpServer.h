@@ -23,6 +23,10 @@ public:
     void answer(int status, const QByteArray &body, const QByteArray &extraHeaders = {});
     // The body ends where the connection closes: no length is declared.
     void answerWithoutLength(int status, const QByteArray &body);
+    // Each connection gets the next of `bodies` (status 200, no length, the
+    // connection closed at its end); once they are used up, connections are
+    // closed without an answer.
+    void answerInTurn(const QList<QByteArray> &bodies);
     void setMode(Mode mode) { m_mode = mode; }
     // A slow server: each answer leaves this long after its request came in.
     void setAnswerDelay(int ms) { m_delayMs = ms; }
@@ -38,6 +42,8 @@ private:
     std::atomic<int> m_delayMs{0};
     mutable std::mutex m_mutex;
     QByteArray m_response;
+    QList<QByteArray> m_turns;
+    bool m_inTurn = false;
     QList<QByteArray> m_requests;
     std::thread m_thread;
 };
