@@ -352,6 +352,54 @@ bool AsfClip::rewritePacket(uint8_t *packet, size_t length, uint32_t timeShift, 
     return true;
 }
 
+bool AsfClip::startAtKeyFrame(uint8_t *packet, size_t length) const
+{
+    ParsedPacket parsed;
+    if (m_videoStream < 0 || !parsePacket(packet, length, parsed))
+        return false;
+    const auto key = std::find_if(parsed.payloads.begin(), parsed.payloads.end(), [&](const Payload &p) {
+        return p.stream == m_videoStream && p.keyFrame && (p.compressed || p.offset == 0);
+    });
+    if (key == parsed.payloads.end())
+        return false;
+    std::vector<const Payload *> kept;
+    for (auto it = parsed.payloads.begin(); it != parsed.payloads.end(); ++it)
+        if (it >= key || it->stream != m_videoStream)
+            kept.push_back(&*it);
+    if (kept.size() == parsed.payloads.size())
+        return true;
+
+    // Only a packet of several payloads has some before the key frame's. It
+    // is written again with the padding length as a 16-bit field, which every
+    // packet has room for once a payload is out.
+    const size_t flagsPos = parsed.lengthFlagsPos;
+    const uint8_t lengthFlags = packet[flagsPos];
+    std::vector<uint8_t> out(packet, packet + flagsPos);
+    out.push_back(uint8_t((lengthFlags & ~0x18) | (2 << 3)));
+    out.push_back(packet[flagsPos + 1]);
+    size_t pos = flagsPos + 2;
+    // The packet length and sequence fields stay as they were.
+    const size_t kept1 = kTypeSize[(lengthFlags >> 5) & 3] + kTypeSize[(lengthFlags >> 1) & 3];
+    out.insert(out.end(), packet + pos, packet + pos + kept1);
+    pos += kept1 + kTypeSize[(lengthFlags >> 3) & 3];
+    const size_t paddingPos = out.size();
+    out.insert(out.end(), 2, 0);
+    out.insert(out.end(), packet + pos, packet + pos + 6); // send time and duration
+    out.push_back(uint8_t((packet[parsed.payloadFlagsPos] & 0xC0) | kept.size()));
+    for (const Payload *payload : kept)
+        out.insert(out.end(), packet + payload->begin, packet + payload->end);
+    const size_t used
+        = parsed.packetLength != 0 && parsed.packetLength <= length ? parsed.packetLength : length;
+    if (out.size() > used)
+        return false;
+    const size_t padding = used - out.size();
+    out[paddingPos] = uint8_t(padding);
+    out[paddingPos + 1] = uint8_t(padding >> 8);
+    out.resize(length, 0);
+    std::memcpy(packet, out.data(), length);
+    return true;
+}
+
 bool AsfClip::parsePacket(const uint8_t *data, size_t length, ParsedPacket &out)
 {
     out = ParsedPacket();
@@ -366,6 +414,7 @@ bool AsfClip::parsePacket(const uint8_t *data, size_t length, ParsedPacket &out)
     }
     if (pos + 2 > length)
         return false;
+    out.lengthFlagsPos = pos;
     const uint8_t lengthFlags = data[pos++];
     const uint8_t propertyFlags = data[pos++];
     const bool multiple = lengthFlags & 0x01;
@@ -380,6 +429,7 @@ bool AsfClip::parsePacket(const uint8_t *data, size_t length, ParsedPacket &out)
     out.sendTime = rd32(data + pos);
     out.duration = rd16(data + pos + 4);
     pos += 6;
+    out.packetLength = packetLength;
     size_t end = (packetLength != 0 && packetLength <= length) ? packetLength : length;
     if (padding > end - pos)
         return false;
@@ -393,6 +443,7 @@ bool AsfClip::parsePacket(const uint8_t *data, size_t length, ParsedPacket &out)
     if (multiple) {
         if (pos >= end)
             return false;
+        out.payloadFlagsPos = pos;
         count = data[pos] & 0x3F;
         payloadLengthType = (data[pos] >> 6) & 3;
         ++pos;
@@ -401,6 +452,7 @@ bool AsfClip::parsePacket(const uint8_t *data, size_t length, ParsedPacket &out)
         Payload payload;
         if (pos >= end)
             return false;
+        payload.begin = pos;
         payload.stream = data[pos] & 0x7F;
         payload.keyFrame = data[pos] & 0x80;
         ++pos;
@@ -444,6 +496,7 @@ bool AsfClip::parsePacket(const uint8_t *data, size_t length, ParsedPacket &out)
             payload.subPayloads = objects;
         }
         pos += payloadLength;
+        payload.end = pos;
         out.payloads.push_back(payload);
     }
     return true;

@@ -73,9 +73,18 @@ public:
     // False if the packet cannot be parsed (it is then left unchanged).
     bool rewritePacket(uint8_t *packet, size_t length, uint32_t timeShift, uint64_t pass) const;
 
+    // Makes `packet` (a key frame packet) the first a viewer gets: the video
+    // payloads before the key frame that starts in it (the frames before it,
+    // or the end of one) are taken out and the packet padded back to its
+    // size, so a player's first picture is the key frame. False, and the
+    // packet unchanged, when no video key frame starts in it or it cannot be
+    // parsed.
+    bool startAtKeyFrame(uint8_t *packet, size_t length) const;
+
     // Parsing hooks, public for tests.
     struct Payload {
         int stream = 0;
+        size_t begin = 0, end = 0; // the payload's bytes in the packet, its stream byte first
         bool keyFrame = false;
         uint32_t objectNumber = 0;
         uint32_t offset = 0; // offset into the media object, or presentation time when compressed
@@ -87,6 +96,9 @@ public:
         size_t presentationPos = 0; // position of the 4-byte presentation time, 0 if none
     };
     struct ParsedPacket {
+        size_t lengthFlagsPos = 0; // after the error correction data
+        size_t payloadFlagsPos = 0; // multiple payloads only, else 0
+        uint32_t packetLength = 0; // 0 when the packet does not say
         uint32_t sendTime = 0;
         uint16_t duration = 0;
         size_t sendTimePos = 0;

@@ -546,6 +546,7 @@ struct StreamServer::Impl {
 
         std::vector<uint8_t> packet;
         int64_t g = joinPoint();
+        bool joining = true; // the next packet is the viewer's first since (re)joining
         int64_t closeAt = -1;
         for (;;) {
             const auto [fault, generation] = faultFor(source.path);
@@ -555,6 +556,7 @@ struct StreamServer::Impl {
                 if (sleepUntil(Clock::now() + std::chrono::hours(1), generation) == Wake::Stopping)
                     return "stopped";
                 g = joinPoint();
+                joining = true;
                 continue;
             }
             if (fault == Fault::CloseMidway) {
@@ -577,6 +579,11 @@ struct StreamServer::Impl {
             if (!clip.packetAt(size_t(g % count), packet))
                 return "read error";
             clip.rewritePacket(packet.data(), packet.size(), uint32_t(pass * period), uint64_t(pass));
+            // The join packet may carry the frames before the key frame too;
+            // a player that decoded those first would start on a broken picture.
+            if (joining)
+                clip.startAtKeyFrame(packet.data(), packet.size());
+            joining = false;
             if (!sink.packet(uint32_t(g), packet.data(), packet.size()))
                 return "viewer left";
             ++g;

@@ -30,19 +30,21 @@ TempDir::~TempDir()
     std::filesystem::remove_all(m_path, ec);
 }
 
-Reply get(int port, const std::string &target, int timeoutMs, const std::string &sourceAddress)
+namespace {
+
+// A TCP connection to 127.0.0.1:port, from `sourceAddress` when given; -1 on failure.
+int connectTo(int port, const std::string &sourceAddress)
 {
-    Reply reply;
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
     if (fd < 0)
-        return reply;
+        return -1;
     if (!sourceAddress.empty()) {
         sockaddr_in local {};
         local.sin_family = AF_INET;
         inet_pton(AF_INET, sourceAddress.c_str(), &local.sin_addr);
         if (bind(fd, reinterpret_cast<sockaddr *>(&local), sizeof local) != 0) {
             close(fd);
-            return reply;
+            return -1;
         }
     }
     sockaddr_in addr {};
@@ -51,17 +53,19 @@ Reply get(int port, const std::string &target, int timeoutMs, const std::string 
     inet_pton(AF_INET, "127.0.0.1", &addr.sin_addr);
     if (connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0) {
         close(fd);
-        return reply;
+        return -1;
     }
-    const std::string request
-        = "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nUser-Agent: KTVWD\r\nConnection: close\r\n\r\n";
-    if (send(fd, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size())) {
-        close(fd);
-        return reply;
-    }
+    return fd;
+}
+
+std::string sendAndRead(
+    int fd, const std::string &request, int timeoutMs, const std::function<bool(const std::string &)> &enough)
+{
     std::string raw;
+    if (send(fd, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size()))
+        return raw;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    for (;;) {
+    while (!(enough && enough(raw))) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now())
                               .count();
@@ -76,6 +80,31 @@ Reply get(int port, const std::string &target, int timeoutMs, const std::string 
             break;
         raw.append(buffer, static_cast<std::size_t>(n));
     }
+    return raw;
+}
+
+} // namespace
+
+std::string exchange(int port, const std::string &request, int timeoutMs,
+    const std::function<bool(const std::string &)> &enough)
+{
+    const int fd = connectTo(port, {});
+    if (fd < 0)
+        return {};
+    std::string raw = sendAndRead(fd, request, timeoutMs, enough);
+    close(fd);
+    return raw;
+}
+
+Reply get(int port, const std::string &target, int timeoutMs, const std::string &sourceAddress)
+{
+    Reply reply;
+    const int fd = connectTo(port, sourceAddress);
+    if (fd < 0)
+        return reply;
+    const std::string request
+        = "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nUser-Agent: KTVWD\r\nConnection: close\r\n\r\n";
+    const std::string raw = sendAndRead(fd, request, timeoutMs, {});
     close(fd);
 
     const std::size_t headerEnd = raw.find("\r\n\r\n");
@@ -119,7 +148,8 @@ std::string todayToken()
     return std::to_string(tm.tm_yday + 1 + devsrv::kDayTokenOffset);
 }
 
-RunningServer::RunningServer(const std::string &dir, bool streams) : m_dir(dir), m_streams(streams)
+RunningServer::RunningServer(const std::string &dir, bool streams, const std::string &mediaDir)
+    : m_dir(dir), m_streams(streams), m_mediaDir(mediaDir.empty() ? dir + "/media" : mediaDir)
 {
     start();
 }
@@ -139,7 +169,7 @@ void RunningServer::start()
         // Leaves room below for the mapped port 60 and above for the stream port.
         options.port = m_port ? m_port : 21000 + static_cast<int>(random() % 30000);
         options.dbPath = m_dir + "/devserver.db";
-        options.mediaDir = m_dir + "/media";
+        options.mediaDir = m_mediaDir;
         options.serveStreams = m_streams;
         options.updateFile = m_dir + "/update.bin";
         m_server = std::make_unique<devsrv::DevServer>(options);

@@ -2,6 +2,7 @@
 
 #include "DevServer.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -27,6 +28,11 @@ struct Reply {
 // GET of `target` sent byte for byte (no encoding by the HTTP library).
 Reply get(int port, const std::string &target, int timeoutMs = 5000, const std::string &sourceAddress = {});
 
+// Sends `request` byte for byte and collects what comes back until the
+// server closes, `enough` says so, or the time-out.
+std::string exchange(int port, const std::string &request, int timeoutMs,
+    const std::function<bool(const std::string &)> &enough = {});
+
 // The wire form the client uses for a command text: "/" + the text with
 // space, controls, bytes outside ASCII, "%", "#" and "?" as %XX.
 std::string target(const std::string &commandText);
@@ -35,9 +41,10 @@ std::string target(const std::string &commandText);
 std::string todayToken();
 
 // A devserver on a free loopback port with its own database, streams off.
+// With streams on, the clips are kept in `mediaDir` (default: a folder in `dir`).
 class RunningServer {
 public:
-    explicit RunningServer(const std::string &dir, bool streams = false);
+    explicit RunningServer(const std::string &dir, bool streams = false, const std::string &mediaDir = {});
     ~RunningServer();
     void restart();
     int port() const { return m_port; }
@@ -50,6 +57,7 @@ private:
     void start();
     std::string m_dir;
     bool m_streams;
+    std::string m_mediaDir;
     int m_port = 0;
     std::unique_ptr<devsrv::DevServer> m_server;
 };

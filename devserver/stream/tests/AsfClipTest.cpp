@@ -192,6 +192,65 @@ TEST(AsfClipTest, RestampedPassesJoinIntoOneStream)
     EXPECT_EQ(timesOf(times, 0).size(), 300u); // 3 x 4 s x 25 fps
 }
 
+// A viewer who joins at a key frame packet gets it without the frames
+// before the key frame: the packet still parses, keeps its size and every
+// other payload byte for byte, and FFmpeg's first picture is the key frame.
+TEST(AsfClipTest, JoinPacketStartsOnItsKeyFrame)
+{
+    const auto clip = loopClip(true);
+    ASSERT_TRUE(clip);
+    TempDir dir;
+    int trimmed = 0;
+    std::vector<uint8_t> packet;
+    for (size_t key = 0; key < clip->packetCount(); ++key) {
+        ASSERT_TRUE(clip->packetAt(key, packet));
+        const std::vector<uint8_t> original = packet;
+        if (!clip->packetInfo(key).keyFrameStart) {
+            EXPECT_FALSE(clip->startAtKeyFrame(packet.data(), packet.size())) << key;
+            EXPECT_EQ(packet, original) << key;
+            continue;
+        }
+        SCOPED_TRACE("key frame packet " + std::to_string(key));
+        ASSERT_TRUE(clip->startAtKeyFrame(packet.data(), packet.size()));
+        AsfClip::ParsedPacket before, after;
+        ASSERT_TRUE(AsfClip::parsePacket(original.data(), original.size(), before));
+        ASSERT_TRUE(AsfClip::parsePacket(packet.data(), packet.size(), after));
+        EXPECT_EQ(after.sendTime, before.sendTime);
+        std::vector<std::vector<uint8_t>> expected, got;
+        bool atKey = false;
+        for (const AsfClip::Payload &p : before.payloads) {
+            atKey = atKey || (p.stream == clip->videoStream() && p.keyFrame && p.offset == 0);
+            if (atKey || p.stream != clip->videoStream())
+                expected.emplace_back(original.begin() + long(p.begin), original.begin() + long(p.end));
+        }
+        for (const AsfClip::Payload &p : after.payloads)
+            got.emplace_back(packet.begin() + long(p.begin), packet.begin() + long(p.end));
+        EXPECT_EQ(got, expected);
+        trimmed += after.payloads.size() < before.payloads.size();
+
+        const std::string file = dir.path() + "/join.asf";
+        {
+            std::ofstream out(file, std::ios::binary);
+            const std::vector<uint8_t> header = clip->broadcastHeader();
+            out.write(reinterpret_cast<const char *>(header.data()), long(header.size()));
+            out.write(reinterpret_cast<const char *>(packet.data()), long(packet.size()));
+            std::vector<uint8_t> next;
+            for (size_t i = key + 1; i < clip->packetCount(); ++i) {
+                ASSERT_TRUE(clip->packetAt(i, next));
+                out.write(reinterpret_cast<const char *>(next.data()), long(next.size()));
+            }
+        }
+        const ProcessResult probe
+            = runProcess({ "ffprobe", "-v", "error", "-select_streams", "v", "-read_intervals", "%+#1",
+                             "-show_entries", "frame=key_frame", "-of", "csv=p=0", file },
+                30);
+        EXPECT_EQ(probe.err, "");
+        EXPECT_EQ(probe.out.substr(0, 2), "1\n");
+    }
+    // The clip has key frames sharing a packet with the frames before them.
+    EXPECT_GT(trimmed, 0);
+}
+
 // Damaged packets are refused, never read past their end.
 TEST(AsfClipTest, RefusesDamagedPackets)
 {
