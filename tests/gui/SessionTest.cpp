@@ -407,8 +407,9 @@ TEST_F(PlayContentTest, ALiveChannelPlaysWithItsProviderAndCommentCount)
     player.PlayContent(QStringLiteral("mms://beta.example/live/news"), false, QStringLiteral("News"), true,
                        QStringLiteral("SD"), false);
     ASSERT_TRUE(fake);
-    // Mode 0 (the default) names the title; "mms" is played over HTTP.
-    EXPECT_EQ(fake->played, QStringList{"http://beta.example/live/news/News?WMBufferTime=3000?WMReconnect=-1"});
+    // Mode 0 (the default) names the title; "mms" is played as MMS over HTTP.
+    EXPECT_EQ(
+        fake->played, QStringList { "mmsh://beta.example/live/news/News?WMBufferTime=3000?WMReconnect=-1" });
     EXPECT_TRUE(fake->ownControls);
     EXPECT_EQ(main.message(), QStringLiteral("watching in standard definition (please wait)"));
     EXPECT_EQ(main.message2(), QStringLiteral("powered by Beta"));
