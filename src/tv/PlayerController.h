@@ -31,6 +31,8 @@ public:
         AdvertBrowser *advert = nullptr;
         // Makes the player on first use; empty: libmpv from its module.
         std::function<std::unique_ptr<PlayerView>(QWidget *parent)> makePlayer = {};
+        // Calls `expired` once, `ms` from now; empty: a timer of the controller.
+        std::function<void(int ms, std::function<void()> expired)> startDeadline = {};
     };
 
     static inline const QString kConnectionWarning = QStringLiteral(
@@ -87,6 +89,8 @@ private:
     PlayerView *ensurePlayer();
     void applyVolume();
     void streamBroke(const QString &why);
+    void watchForPicture();
+    void startPictureDeadline(int play);
     void mediaEnded();
     void advertisementTimerFired();
     void progressTick();
@@ -113,6 +117,7 @@ private:
     double m_cacheSeconds = 3;
     bool m_frameSeen = false;
     int m_reconnects = 0;
+    int m_pictureWatch = 0; // which play the picture deadline belongs to
     bool m_paused = false;
     bool m_stopped = true;
     int m_bufferingCount = 0;
