@@ -764,7 +764,7 @@ TEST_F(RecordingTest, StartChecksAndRefusals)
     EXPECT_FALSE(recording().recording());
 }
 
-TEST_F(RecordingTest, RecStartAsksForTheLastPartAndRecordsItsHttpAddress)
+TEST_F(RecordingTest, RecStartAsksForTheLastPartAndRecordsItOverMmsh)
 {
     server.answers[QStringLiteral("rrup")] = QStringLiteral("2mms://127.0.0.1:9/rerun/sport_3.asf");
     RerunPage &page = *main.rerunPage();
@@ -783,7 +783,7 @@ TEST_F(RecordingTest, RecStartAsksForTheLastPartAndRecordsItsHttpAddress)
     EXPECT_EQ(page.partBox()->count(), 3);
     EXPECT_EQ(page.partBox()->currentIndex(), 2);
     ASSERT_EQ(writer.calls.size(), 3);
-    EXPECT_TRUE(writer.calls[1].startsWith(QStringLiteral("Configure http://127.0.0.1:9/rerun/sport_3.asf ")
+    EXPECT_TRUE(writer.calls[1].startsWith(QStringLiteral("Configure mmsh://127.0.0.1:9/rerun/sport_3.asf ")
         + folder + QStringLiteral("Sport-")));
     EXPECT_TRUE(writer.calls[1].endsWith(QStringLiteral(" (re-run).asf")));
     EXPECT_EQ(page.status(), QStringLiteral("recording re-run from Sport"));
