@@ -18,8 +18,12 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QScreen>
+#include <QThread>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <atomic>
+#include <memory>
 
 namespace {
 constexpr int kFailureSeconds = 10;
@@ -202,8 +206,12 @@ void PlayerController::PlayContent(
     m_paused = false;
     m_bufferingCount = 0;
     m_stopped = false;
-    player->play(url, m_cacheSeconds);
-    watchForPicture();
+    if (m.answersWithMmsFraming && url.startsWith(QStringLiteral("http://"), Qt::CaseInsensitive)) {
+        playAfterProbe(url);
+    } else {
+        player->play(url, m_cacheSeconds);
+        watchForPicture();
+    }
     m.main.setPlaying(true);
 
     m_busy = false;
@@ -266,6 +274,28 @@ void PlayerController::streamBroke(const QString &why)
     if (m_player)
         m_player->stop();
     m.main.showMessage(QStringLiteral("communication error..."), kFailureSeconds);
+}
+
+void PlayerController::playAfterProbe(const QString &url)
+{
+    // A Windows Media server can stream an http address with MMS framing,
+    // which libmpv only reads as "mmsh". Asking takes a round trip: the GUI
+    // goes on meanwhile.
+    const int probe = ++m_probes;
+    auto framed = std::make_shared<std::atomic<bool>>(false);
+    QThread *thread = QThread::create([ask = m.answersWithMmsFraming, url, framed] { *framed = ask(url); });
+    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    connect(thread, &QThread::finished, this, [this, probe, url, framed] {
+        if (probe != m_probes || m_stopped || !m_player || url != m_url)
+            return;
+        if (framed->load()) {
+            m_url = QStringLiteral("mmsh") + url.mid(4);
+            DiagnosticLog::write(QStringLiteral("play"), QStringLiteral("MMS framing: ") + m_url);
+        }
+        m_player->play(m_url, m_cacheSeconds);
+        watchForPicture();
+    });
+    thread->start();
 }
 
 void PlayerController::watchForPicture()

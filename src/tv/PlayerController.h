@@ -33,6 +33,9 @@ public:
         std::function<std::unique_ptr<PlayerView>(QWidget *parent)> makePlayer = {};
         // Calls `expired` once, `ms` from now; empty: a timer of the controller.
         std::function<void(int ms, std::function<void()> expired)> startDeadline = {};
+        // Whether an http address's server answers with MMS framing; called
+        // off the GUI thread. Empty: http addresses are played as they are.
+        std::function<bool(const QString &httpAddress)> answersWithMmsFraming = {};
     };
 
     static inline const QString kConnectionWarning = QStringLiteral(
@@ -91,6 +94,7 @@ private:
     void streamBroke(const QString &why);
     void watchForPicture();
     void startPictureDeadline(int play);
+    void playAfterProbe(const QString &url);
     void mediaEnded();
     void advertisementTimerFired();
     void progressTick();
@@ -118,6 +122,7 @@ private:
     bool m_frameSeen = false;
     int m_reconnects = 0;
     int m_pictureWatch = 0; // which play the picture deadline belongs to
+    int m_probes = 0; // which play the server's framing is asked for
     bool m_paused = false;
     bool m_stopped = true;
     int m_bufferingCount = 0;

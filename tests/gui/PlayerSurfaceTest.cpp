@@ -223,6 +223,42 @@ TEST_F(PlayerSurfaceTest, DesktopPlaybackLeavesFullScreenHidesTheWindowAndComesB
     EXPECT_EQ(surface.fullScreenToggles, 1) << "full screen does not come back by itself";
 }
 
+TEST_F(PlayerSurfaceTest, AnHttpStreamWhoseServerAnswersWithMmsFramingIsPlayedAsMmsh)
+{
+    const QString asked = QStringLiteral("http://alpha/live/news?WMBufferTime=1000?WMReconnect=-1");
+    for (const bool framed : { true, false }) {
+        SilentPlayer *view = nullptr;
+        QStringList probed;
+        PlayerController probing { { app, session, channel, surface, &adverts,
+            [&](QWidget *parent) {
+                auto made = std::make_unique<SilentPlayer>();
+                made->view.setParent(parent);
+                view = made.get();
+                return std::unique_ptr<PlayerView>(std::move(made));
+            },
+            [](int, std::function<void()>) {},
+            [&probed, framed](const QString &address) {
+                probed.append(address); // read once the play has started
+                return framed;
+            } } };
+        probing.PlayContent(QStringLiteral("http://alpha/live/news"), false, QStringLiteral("News"), true,
+            QStringLiteral("SD"), false);
+        ASSERT_TRUE(waitFor([&] { return view && !view->played.isEmpty(); })) << framed;
+        EXPECT_EQ(probed, QStringList { asked }) << probed.join(u' ').toStdString();
+        EXPECT_EQ(view->played, QStringList { framed ? QStringLiteral("mmsh") + asked.mid(4) : asked })
+            << view->played.join(u' ').toStdString();
+
+        // An mms address needs no asking.
+        probed.clear();
+        view->played.clear();
+        probing.PlayContent(QStringLiteral("mms://alpha/live/news"), false, QStringLiteral("News"), true,
+            QStringLiteral("SD"), false);
+        EXPECT_EQ(view->played, QStringList { QStringLiteral("mmsh") + asked.mid(4) })
+            << view->played.join(u' ').toStdString();
+        EXPECT_TRUE(probed.isEmpty());
+    }
+}
+
 TEST_F(PlayerSurfaceTest, APlayWithoutAPictureByItsDeadlineIsReportedAndLogged)
 {
     TempDir dir;
