@@ -108,15 +108,41 @@ TEST(VolumeControl, SliderArithmeticAndMute)
 
 TEST(Playback, TheAddressThePlayerOpens)
 {
-    const QString a = QStringLiteral("mms://127.0.0.1:19080/live/news");
-    EXPECT_EQ(Playback::streamAddress(a, QStringLiteral("News"), true, 0, 3000),
-              QStringLiteral("http://127.0.0.1:19080/live/news/News?WMBufferTime=3000?WMReconnect=-1"));
-    EXPECT_EQ(Playback::streamAddress(a, QStringLiteral("Sport Plus"), true, 0, 3000),
-              QStringLiteral("http://127.0.0.1:19080/live/news/Sport%20Plus?WMBufferTime=3000?WMReconnect=-1"));
-    EXPECT_EQ(Playback::streamAddress(a, QStringLiteral("News"), true, 2, 3000),
-              QStringLiteral("http://127.0.0.1:19080/live/news?WMBufferTime=3000?WMReconnect=-1"));
-    EXPECT_EQ(Playback::streamAddress(QStringLiteral("http://h/rerun/a_1.asf"), QStringLiteral("A"), false, 0, 3000),
-              QStringLiteral("http://h/rerun/a_1.asf"));
+    // Every mms transport is played as MMS over HTTP; what follows the scheme
+    // is what the server sees, built as before.
+    const struct {
+        const char *cnt;
+        const char *title;
+        bool live;
+        int mode;
+        const char *expected;
+    } rows[] = {
+        { "mms://127.0.0.1:19080/live/news", "News", true, 0,
+            "mmsh://127.0.0.1:19080/live/news/News?WMBufferTime=3000?WMReconnect=-1" },
+        { "mms://127.0.0.1:19080/live/news", "Sport Plus", true, 0,
+            "mmsh://127.0.0.1:19080/live/news/Sport%20Plus?WMBufferTime=3000?WMReconnect=-1" },
+        { "mms://127.0.0.1:19080/live/news", "News", true, 1,
+            "mmsh://127.0.0.1:19080/live/news?WMBufferTime=3000?WMReconnect=-1" },
+        { "mms://127.0.0.1:19080/live/news", "News", true, 2,
+            "mmsh://127.0.0.1:19080/live/news?WMBufferTime=3000?WMReconnect=-1" },
+        { "mmsh://h/live/news", "News", true, 1, "mmsh://h/live/news?WMBufferTime=3000?WMReconnect=-1" },
+        { "MMS://H:8080/Live/News", "News", true, 0,
+            "mmsh://H:8080/Live/News/News?WMBufferTime=3000?WMReconnect=-1" },
+        { "mmst://h:1755/live/news", "News", true, 3,
+            "mmsh://h:1755/live/news?WMBufferTime=3000?WMReconnect=-1" },
+        { "mms://h/live/news?id=5", "News", true, 2,
+            "mmsh://h/live/news?id=5?WMBufferTime=3000?WMReconnect=-1" },
+        { "mms://h/rerun/a_1.asf", "A", false, 0, "mmsh://h/rerun/a_1.asf" },
+        { "http://h/live/news", "News", true, 0, "http://h/live/news/News?WMBufferTime=3000?WMReconnect=-1" },
+        { "http://h/rerun/a_1.asf", "A", false, 0, "http://h/rerun/a_1.asf" },
+        { "https://h/rerun/a_1.asf", "A", false, 1, "https://h/rerun/a_1.asf" },
+        { "rtsp://h/live/news", "News", true, 2, "rtsp://h/live/news?WMBufferTime=3000?WMReconnect=-1" },
+    };
+    for (const auto &r : rows)
+        EXPECT_EQ(Playback::streamAddress(
+                      QString::fromLatin1(r.cnt), QString::fromLatin1(r.title), r.live, r.mode, 3000),
+            QString::fromLatin1(r.expected))
+            << r.cnt << " mode " << r.mode;
 }
 
 TEST(Playback, OnlyNetworkStreamsReachThePlayer)

@@ -145,8 +145,11 @@ TEST(RerunRequest, PartsCodesAndTheRequest)
         request.text(), QStringLiteral("rru2demo|p~w^Kestrel~News^Kestrel~News^128^3^10^Orbis~Net^358"));
     EXPECT_EQ(request.maskedText(),
         QStringLiteral("rru2demo|***^Kestrel~News^Kestrel~News^128^3^10^Orbis~Net^358"));
+    // The writer reads an mms re-run as MMS over HTTP, as the player plays it.
     EXPECT_EQ(RerunRequest::recordingAddress(QStringLiteral("mms://h:1/rerun/a.asf")),
-        QStringLiteral("http://h:1/rerun/a.asf"));
+        QStringLiteral("mmsh://h:1/rerun/a.asf"));
+    EXPECT_EQ(RerunRequest::recordingAddress(QStringLiteral("mmsh://h:1/rerun/a.asf")),
+        QStringLiteral("mmsh://h:1/rerun/a.asf"));
     EXPECT_EQ(
         RerunRequest::recordingAddress(QStringLiteral("http://h/a.asf")), QStringLiteral("http://h/a.asf"));
 }

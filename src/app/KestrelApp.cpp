@@ -3,6 +3,7 @@
 #include "AppInfo.h"
 #include "tv/ChannelSwitcher.h"
 #include "tv/PlayerController.h"
+#include "tv/MmsFramingProbe.h"
 #include "desktop/DesktopIntegration.h"
 #include "desktop/GlobalHotKeys.h"
 #include "desktop/LogindPowerOff.h"
@@ -95,7 +96,8 @@ void KestrelApp::start()
         *m_networkSelector, m_sound.get(), m_advert.get()});
 
     m_player = std::make_unique<PlayerController>(
-        PlayerController::Parts{m_state, m_session, m_channel, *m_main, m_advert.get()});
+        PlayerController::Parts{m_state, m_session, m_channel, *m_main, m_advert.get(), {}, {},
+            [](const QString &address) { return MmsFramingProbe::answersWithMmsFraming(address, 3000); }});
     m_switcher = std::make_unique<ChannelSwitcher>(ChannelSwitcher::Parts{
         m_state, m_session, m_channel, *m_login, *m_main, m_parental, *m_parentalPrompt, *m_sessionController,
         *m_player, &m_clock});

@@ -2,6 +2,7 @@
 
 #include "RecordingRefusal.h"
 #include "tv/ChannelList.h"
+#include "tv/Playback.h"
 
 namespace RerunRequest {
 
@@ -108,9 +109,7 @@ Answer read(const QString &code, const QString &answer)
 
 QString recordingAddress(const QString &address)
 {
-    if (address.startsWith(u'm'))
-        return QStringLiteral("http") + address.mid(3);
-    return address;
+    return Playback::transportAddress(address);
 }
 
 } // namespace RerunRequest

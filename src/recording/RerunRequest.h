@@ -49,7 +49,8 @@ struct Answer {
 };
 Answer read(const QString &code, const QString &answer);
 
-// An mms address becomes the http address of the same host and path.
+// The address the writer opens: an mms address is read as MMS over HTTP
+// ("mmsh") from the same host and path, as the player plays it.
 QString recordingAddress(const QString &address);
 
 } // namespace RerunRequest

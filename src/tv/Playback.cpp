@@ -19,9 +19,17 @@ int GetBuffer(const QString &secondsText)
     return qMax(0, seconds * 1000 - 2000);
 }
 
+QString transportAddress(const QString &address)
+{
+    const qsizetype separator = address.indexOf(QStringLiteral("://"));
+    if (separator > 0 && address.startsWith(QStringLiteral("mms"), Qt::CaseInsensitive))
+        return QStringLiteral("mmsh") + address.mid(separator);
+    return address;
+}
+
 QString streamAddress(const QString &cnt, const QString &title, bool live, int renderingMode, int bufferMs)
 {
-    QString address = cnt.startsWith(u'm') ? QStringLiteral("http") + cnt.mid(3) : cnt;
+    QString address = transportAddress(cnt);
     if (!live)
         return address;
     if (renderingMode == 0)

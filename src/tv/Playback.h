@@ -12,10 +12,17 @@ namespace Playback {
 // the number times 1000 less 2000 otherwise, 5000 when the box holds no number.
 int GetBuffer(const QString &secondsText);
 
+// The address libmpv and libavformat open for a stream address from the
+// server: any "mms" transport, in any case, becomes "mmsh" (the service's
+// servers stream MMS over HTTP, and "mmsh" sends the Windows Media player's
+// name and pragmas they answer with that framing); other addresses stay as
+// they are. Host, path and query are kept character for character.
+QString transportAddress(const QString &address);
+
 // The address handed to the player for a stream address `cnt` from the
-// server: "mms" becomes "http" (the stream is played over HTTP); a live stream
-// asks for the buffer time and reconnection, and in rendering mode 0 names
-// its title too (percent-encoded here: a request line cannot carry spaces).
+// server: its transportAddress; a live stream asks for the buffer time and
+// reconnection, and in rendering mode 0 names its title too (percent-encoded
+// here: a request line cannot carry spaces).
 QString streamAddress(const QString &cnt, const QString &title, bool live, int renderingMode, int bufferMs);
 
 // Whether a stream address from the server may go to the player: only the

@@ -18,8 +18,12 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QScreen>
+#include <QThread>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <atomic>
+#include <memory>
 
 namespace {
 constexpr int kFailureSeconds = 10;
@@ -29,6 +33,8 @@ constexpr int kMaxReconnects = 5;
 constexpr int kReconnectDelayMs = 1000;
 constexpr int kBufferingWarningSeconds = 30;
 constexpr int kRerunContinuationMs = 4000;
+// Beyond the buffer time, before a play without a picture counts as failed.
+constexpr int kPictureGraceMs = 8000;
 } // namespace
 
 PlayerController::PlayerController(Parts parts) : m(parts)
@@ -200,7 +206,12 @@ void PlayerController::PlayContent(
     m_paused = false;
     m_bufferingCount = 0;
     m_stopped = false;
-    player->play(url, m_cacheSeconds);
+    if (m.answersWithMmsFraming && url.startsWith(QStringLiteral("http://"), Qt::CaseInsensitive)) {
+        playAfterProbe(url);
+    } else {
+        player->play(url, m_cacheSeconds);
+        watchForPicture();
+    }
     m.main.setPlaying(true);
 
     m_busy = false;
@@ -253,6 +264,7 @@ void PlayerController::streamBroke(const QString &why)
             if (m_player && url == m_url) {
                 m_zap.start();
                 m_player->play(m_url, m_cacheSeconds);
+                watchForPicture();
             }
         });
         return;
@@ -262,6 +274,55 @@ void PlayerController::streamBroke(const QString &why)
     if (m_player)
         m_player->stop();
     m.main.showMessage(QStringLiteral("communication error..."), kFailureSeconds);
+}
+
+void PlayerController::playAfterProbe(const QString &url)
+{
+    // A Windows Media server can stream an http address with MMS framing,
+    // which libmpv only reads as "mmsh". Asking takes a round trip: the GUI
+    // goes on meanwhile.
+    const int probe = ++m_probes;
+    auto framed = std::make_shared<std::atomic<bool>>(false);
+    QThread *thread = QThread::create([ask = m.answersWithMmsFraming, url, framed] { *framed = ask(url); });
+    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    connect(thread, &QThread::finished, this, [this, probe, url, framed] {
+        if (probe != m_probes || m_stopped || !m_player || url != m_url)
+            return;
+        if (framed->load()) {
+            m_url = QStringLiteral("mmsh") + url.mid(4);
+            DiagnosticLog::write(QStringLiteral("play"), QStringLiteral("MMS framing: ") + m_url);
+        }
+        m_player->play(m_url, m_cacheSeconds);
+        watchForPicture();
+    });
+    thread->start();
+}
+
+void PlayerController::watchForPicture()
+{
+    // A server can answer in a form the player waits on for good (MMS framing
+    // read as plain HTTP): the user is told instead of facing a black area.
+    startPictureDeadline(++m_pictureWatch);
+}
+
+void PlayerController::startPictureDeadline(int play)
+{
+    const int ms = int(m_cacheSeconds * 1000) + kPictureGraceMs;
+    auto expired = [this, play, ms] {
+        if (play != m_pictureWatch || m_frameSeen || m_stopped || !m_player)
+            return;
+        // Hidden (the advertisement in front, the window in the tray), the
+        // video draws nothing, so its first picture cannot have come yet.
+        if (!m_player->widget()->isVisible()) {
+            startPictureDeadline(play);
+            return;
+        }
+        streamBroke(QStringLiteral("no picture within %1 ms").arg(ms));
+    };
+    if (m.startDeadline)
+        m.startDeadline(ms, expired);
+    else
+        QTimer::singleShot(ms, this, expired);
 }
 
 void PlayerController::mediaEnded()

@@ -31,6 +31,11 @@ public:
         AdvertBrowser *advert = nullptr;
         // Makes the player on first use; empty: libmpv from its module.
         std::function<std::unique_ptr<PlayerView>(QWidget *parent)> makePlayer = {};
+        // Calls `expired` once, `ms` from now; empty: a timer of the controller.
+        std::function<void(int ms, std::function<void()> expired)> startDeadline = {};
+        // Whether an http address's server answers with MMS framing; called
+        // off the GUI thread. Empty: http addresses are played as they are.
+        std::function<bool(const QString &httpAddress)> answersWithMmsFraming = {};
     };
 
     static inline const QString kConnectionWarning = QStringLiteral(
@@ -87,6 +92,9 @@ private:
     PlayerView *ensurePlayer();
     void applyVolume();
     void streamBroke(const QString &why);
+    void watchForPicture();
+    void startPictureDeadline(int play);
+    void playAfterProbe(const QString &url);
     void mediaEnded();
     void advertisementTimerFired();
     void progressTick();
@@ -113,6 +121,8 @@ private:
     double m_cacheSeconds = 3;
     bool m_frameSeen = false;
     int m_reconnects = 0;
+    int m_pictureWatch = 0; // which play the picture deadline belongs to
+    int m_probes = 0; // which play the server's framing is asked for
     bool m_paused = false;
     bool m_stopped = true;
     int m_bufferingCount = 0;

@@ -1,9 +1,11 @@
 #include "tv/PlayerSurface.h"
 
 #include "app/AppState.h"
+#include "app/DiagnosticLog.h"
 #include "protocol/CommandChannel.h"
 #include "protocol/HttpTransport.h"
 #include "protocol/SessionState.h"
+#include "support/TempDir.h"
 #include "support/WaitFor.h"
 #include "tv/AdvertBrowser.h"
 #include "tv/PlayerController.h"
@@ -14,7 +16,9 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <functional>
 #include <gtest/gtest.h>
+#include <utility>
 
 // The player controller against a fake of its window: what a play, the
 // advertisement before it and desktop playback do to the window.
@@ -131,12 +135,15 @@ protected:
     FakeSurface surface;
     PageLog adverts;
     SilentPlayer *made = nullptr;
-    PlayerController player { { app, session, channel, surface, &adverts, [this](QWidget *parent) {
-                                   auto view = std::make_unique<SilentPlayer>();
-                                   view->view.setParent(parent);
-                                   made = view.get();
-                                   return std::unique_ptr<PlayerView>(std::move(view));
-                               } } };
+    std::function<void()> pictureDeadline; // the latest one started, fired by the test
+    PlayerController player { { app, session, channel, surface, &adverts,
+        [this](QWidget *parent) {
+            auto view = std::make_unique<SilentPlayer>();
+            view->view.setParent(parent);
+            made = view.get();
+            return std::unique_ptr<PlayerView>(std::move(view));
+        },
+        [this](int, std::function<void()> expired) { pictureDeadline = std::move(expired); } } };
 };
 
 } // namespace
@@ -214,4 +221,86 @@ TEST_F(PlayerSurfaceTest, DesktopPlaybackLeavesFullScreenHidesTheWindowAndComesB
     EXPECT_EQ(surface.takenBack, &made->view);
     EXPECT_EQ(made->view.parentWidget(), &surface.panel);
     EXPECT_EQ(surface.fullScreenToggles, 1) << "full screen does not come back by itself";
+}
+
+TEST_F(PlayerSurfaceTest, AnHttpStreamWhoseServerAnswersWithMmsFramingIsPlayedAsMmsh)
+{
+    const QString asked = QStringLiteral("http://alpha/live/news?WMBufferTime=1000?WMReconnect=-1");
+    for (const bool framed : { true, false }) {
+        SilentPlayer *view = nullptr;
+        QStringList probed;
+        PlayerController probing { { app, session, channel, surface, &adverts,
+            [&](QWidget *parent) {
+                auto made = std::make_unique<SilentPlayer>();
+                made->view.setParent(parent);
+                view = made.get();
+                return std::unique_ptr<PlayerView>(std::move(made));
+            },
+            [](int, std::function<void()>) {},
+            [&probed, framed](const QString &address) {
+                probed.append(address); // read once the play has started
+                return framed;
+            } } };
+        probing.PlayContent(QStringLiteral("http://alpha/live/news"), false, QStringLiteral("News"), true,
+            QStringLiteral("SD"), false);
+        ASSERT_TRUE(waitFor([&] { return view && !view->played.isEmpty(); })) << framed;
+        EXPECT_EQ(probed, QStringList { asked }) << probed.join(u' ').toStdString();
+        EXPECT_EQ(view->played, QStringList { framed ? QStringLiteral("mmsh") + asked.mid(4) : asked })
+            << view->played.join(u' ').toStdString();
+
+        // An mms address needs no asking.
+        probed.clear();
+        view->played.clear();
+        probing.PlayContent(QStringLiteral("mms://alpha/live/news"), false, QStringLiteral("News"), true,
+            QStringLiteral("SD"), false);
+        EXPECT_EQ(view->played, QStringList { QStringLiteral("mmsh") + asked.mid(4) })
+            << view->played.join(u' ').toStdString();
+        EXPECT_TRUE(probed.isEmpty());
+    }
+}
+
+TEST_F(PlayerSurfaceTest, APlayWithoutAPictureByItsDeadlineIsReportedAndLogged)
+{
+    TempDir dir;
+    ASSERT_TRUE(DiagnosticLog::open(dir.file(QStringLiteral("client.log"))));
+    play(QStringLiteral("News"), QStringLiteral("SD"));
+    ASSERT_TRUE(made);
+    ASSERT_TRUE(pictureDeadline);
+
+    // Behind the advertisement (or in the tray) the video draws nothing: the
+    // deadline starts again rather than blaming the stream.
+    std::function<void()> hidden = std::exchange(pictureDeadline, {});
+    hidden();
+    EXPECT_EQ(surface.top, QStringLiteral("watching in standard definition (please wait)"));
+    ASSERT_TRUE(pictureDeadline) << "watched again";
+
+    surface.panel.show();
+    pictureDeadline();
+    DiagnosticLog::close();
+    EXPECT_EQ(surface.top, QStringLiteral("communication error..."));
+    const QByteArray log = dir.read(QStringLiteral("client.log"));
+    EXPECT_TRUE(log.contains(" play-failed mms://beta.example/live/news: no picture within "))
+        << log.constData();
+}
+
+TEST_F(PlayerSurfaceTest, ThePictureDeadlineLeavesPlaysThatShowAPictureOrEndedAlone)
+{
+    surface.panel.show();
+    const struct {
+        const char *what;
+        std::function<void()> beforeTheDeadline;
+    } rows[] = {
+        { "the first picture came", [this] { made->onFirstFrame(); } },
+        { "a new play started", [this] { play(QStringLiteral("News"), QStringLiteral("SD")); } },
+        { "the play was stopped", [this] { player.stopPlayback(); } },
+    };
+    for (const auto &r : rows) {
+        play(QStringLiteral("News"), QStringLiteral("SD"));
+        ASSERT_TRUE(made);
+        const std::function<void()> deadline = pictureDeadline;
+        r.beforeTheDeadline();
+        surface.top.clear();
+        deadline();
+        EXPECT_EQ(surface.top, QString()) << r.what;
+    }
 }

@@ -407,8 +407,9 @@ TEST_F(PlayContentTest, ALiveChannelPlaysWithItsProviderAndCommentCount)
     player.PlayContent(QStringLiteral("mms://beta.example/live/news"), false, QStringLiteral("News"), true,
                        QStringLiteral("SD"), false);
     ASSERT_TRUE(fake);
-    // Mode 0 (the default) names the title; "mms" is played over HTTP.
-    EXPECT_EQ(fake->played, QStringList{"http://beta.example/live/news/News?WMBufferTime=3000?WMReconnect=-1"});
+    // Mode 0 (the default) names the title; "mms" is played as MMS over HTTP.
+    EXPECT_EQ(
+        fake->played, QStringList { "mmsh://beta.example/live/news/News?WMBufferTime=3000?WMReconnect=-1" });
     EXPECT_TRUE(fake->ownControls);
     EXPECT_EQ(main.message(), QStringLiteral("watching in standard definition (please wait)"));
     EXPECT_EQ(main.message2(), QStringLiteral("powered by Beta"));
@@ -763,7 +764,7 @@ TEST_F(RecordingTest, StartChecksAndRefusals)
     EXPECT_FALSE(recording().recording());
 }
 
-TEST_F(RecordingTest, RecStartAsksForTheLastPartAndRecordsItsHttpAddress)
+TEST_F(RecordingTest, RecStartAsksForTheLastPartAndRecordsItOverMmsh)
 {
     server.answers[QStringLiteral("rrup")] = QStringLiteral("2mms://127.0.0.1:9/rerun/sport_3.asf");
     RerunPage &page = *main.rerunPage();
@@ -782,7 +783,7 @@ TEST_F(RecordingTest, RecStartAsksForTheLastPartAndRecordsItsHttpAddress)
     EXPECT_EQ(page.partBox()->count(), 3);
     EXPECT_EQ(page.partBox()->currentIndex(), 2);
     ASSERT_EQ(writer.calls.size(), 3);
-    EXPECT_TRUE(writer.calls[1].startsWith(QStringLiteral("Configure http://127.0.0.1:9/rerun/sport_3.asf ")
+    EXPECT_TRUE(writer.calls[1].startsWith(QStringLiteral("Configure mmsh://127.0.0.1:9/rerun/sport_3.asf ")
         + folder + QStringLiteral("Sport-")));
     EXPECT_TRUE(writer.calls[1].endsWith(QStringLiteral(" (re-run).asf")));
     EXPECT_EQ(page.status(), QStringLiteral("recording re-run from Sport"));
