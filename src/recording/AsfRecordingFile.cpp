@@ -107,17 +107,8 @@ AsfRecordingFile::Result AsfRecordingFile::append(const uint8_t *packet, size_t 
         return m_full ? Result::DiskFull : Result::Failed;
     }
     if (const auto times = AsfHeader::packetTimes(packet, length)) {
-        if (m_packets == 0) {
+        if (m_packets == 0)
             m_firstSend = times->sendMs;
-            m_endSend = 0;
-        } else if (m_segmentStarted) {
-            // The first packet after a new start: the times before it stay
-            // counted, the new ones are measured from here.
-            m_spanBefore += segmentSpanMs();
-            m_firstSend = times->sendMs;
-            m_endSend = 0;
-        }
-        m_segmentStarted = false;
         m_endSend = std::max(m_endSend, times->sendMs + times->durationMs);
     }
     ++m_packets;
@@ -129,12 +120,6 @@ AsfRecordingFile::Result AsfRecordingFile::append(const uint8_t *packet, size_t 
     return Result::Written;
 }
 
-void AsfRecordingFile::startSegment()
-{
-    if (m_packets > 0)
-        m_segmentStarted = true;
-}
-
 bool AsfRecordingFile::finish(int *code)
 {
     if (m_fd < 0)
@@ -142,7 +127,7 @@ bool AsfRecordingFile::finish(int *code)
     bool ok = true;
     int error = 0;
     if (m_header) {
-        const std::vector<uint8_t> head = m_header->finished(m_packets, 0, spanMs());
+        const std::vector<uint8_t> head = m_header->finished(m_packets, m_firstSend, m_endSend);
         // A packet written in part (the disk filled up) is cut off.
         const off_t whole = off_t(head.size() + m_packets * m_header->packetSize());
         if (::ftruncate(m_fd, whole) != 0

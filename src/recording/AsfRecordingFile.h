@@ -39,12 +39,10 @@ public:
     Result append(const uint8_t *packet, size_t length);
     int lastError() const { return m_lastError; }
     uint64_t packets() const { return m_packets; }
+    // The end of the last packet's send time so far, in ms.
+    uint32_t endSendMs() const { return m_endSend; }
     // The send time span written so far, in ms.
-    uint32_t spanMs() const { return m_spanBefore + segmentSpanMs(); }
-    // The packets that follow come from the same streams sent again from a
-    // new start (the source reconnected or restarted): their send times start
-    // over, so the file's length adds up the spans instead of taking the last time.
-    void startSegment();
+    uint32_t spanMs() const { return m_endSend > m_firstSend ? m_endSend - m_firstSend : 0; }
 
     // Drops a packet written in part, writes the final header, syncs and closes.
     // A file that never got its header is left empty. False with errno in *code.
@@ -61,7 +59,6 @@ public:
 private:
     bool writeAll(const void *data, size_t length);
     void journal(bool add);
-    uint32_t segmentSpanMs() const { return m_endSend > m_firstSend ? m_endSend - m_firstSend : 0; }
 
     QString m_journal;
     WriteFunction m_write;
@@ -71,8 +68,6 @@ private:
     uint64_t m_packets = 0;
     uint32_t m_firstSend = 0;
     uint32_t m_endSend = 0;
-    uint32_t m_spanBefore = 0; // of the segments before the current one
-    bool m_segmentStarted = false;
     int m_lastError = 0;
     bool m_full = false;
     std::chrono::steady_clock::time_point m_lastSync;

@@ -254,6 +254,8 @@ void TWMFNetWrite::pump()
             packet.resize(size);
             continue;
         }
+        if (m_checkFirstPacket && !goOn(packet.data(), size))
+            return;
         switch (m_file->append(packet.data(), size)) {
         case AsfRecordingFile::Result::Written:
             break;
@@ -301,16 +303,33 @@ bool TWMFNetWrite::reconnect()
 
 bool TWMFNetWrite::carryOn(const AsfHeader &header, int attempt)
 {
-    const QString tries = attempt > 1 ? QStringLiteral(" after %1 tries").arg(attempt) : QString();
+    m_reconnected = QStringLiteral("Reconnected to the source")
+        + (attempt > 1 ? QStringLiteral(" after %1 tries").arg(attempt) : QString());
     if (header.streamNumbers() == m_header->streamNumbers() && header.packetSize() == m_header->packetSize()) {
-        // The same streams: the file goes on with the packets of the new start.
-        m_file->startSegment();
-        log(QStringLiteral("Reconnected to the source") + tries + QStringLiteral(": the recording goes on in ")
-            + m_file->path());
+        // The same streams: the file goes on, unless the first packet shows
+        // that the source started over (see goOn()).
+        m_checkFirstPacket = true;
         return true;
     }
-    // Other streams cannot share a file header: this file is finished whole
-    // and the recording goes on in one named after it.
+    return nextFile(header, QStringLiteral(": its streams changed, the recording goes on in "));
+}
+
+bool TWMFNetWrite::goOn(const uint8_t *packet, size_t length)
+{
+    m_checkFirstPacket = false;
+    const auto times = AsfHeader::packetTimes(packet, length);
+    // A source that started over sends its times from the start again; a file
+    // whose times go back does not play straight, so the new start gets a file
+    // of its own. A source that only lost its connection goes on from the live edge.
+    if (times && m_file->packets() > 0 && uint64_t(times->sendMs) + kTimeSlackMs < m_file->endSendMs())
+        return nextFile(*m_header, QStringLiteral(": it started over, the recording goes on in "));
+    log(m_reconnected + QStringLiteral(": the recording goes on in ") + m_file->path());
+    return true;
+}
+
+bool TWMFNetWrite::nextFile(const AsfHeader &header, const QString &why)
+{
+    // This file is finished whole and the recording goes on in one named after it.
     int code = 0;
     if (!m_file->finish(&code))
         log(QStringLiteral("Could not EndWriting on IWMWriter (hr=$%1)").arg(hex(fromErrno(code))));
@@ -322,8 +341,7 @@ bool TWMFNetWrite::carryOn(const AsfHeader &header, int attempt)
         return false;
     }
     m_header = header;
-    log(QStringLiteral("Reconnected to the source") + tries
-        + QStringLiteral(": its streams changed, the recording goes on in ") + next);
+    log(m_reconnected + why + next);
     return true;
 }
 

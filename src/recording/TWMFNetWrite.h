@@ -47,6 +47,11 @@ private:
     bool reconnect();
     // Goes on with the source that came back with `header`.
     bool carryOn(const AsfHeader &header, int attempt);
+    // The first packet after a reconnection with the same streams decides
+    // whether the file goes on. False when the recording cannot go on.
+    bool goOn(const uint8_t *packet, size_t length);
+    // Finishes the file and goes on in the next continuation file.
+    bool nextFile(const AsfHeader &header, const QString &why);
     bool readFully(uint8_t *out, size_t length, int *code);
     void log(const QString &line);
     // The result of an open or header read that failed with libavformat's `code`.
@@ -56,12 +61,16 @@ private:
     void arm();
 
     static constexpr int kReconnectPauseMs = 1000;
+    // Send times may step back a little between packets of a live stream.
+    static constexpr uint32_t kTimeSlackMs = 1000;
 
     QString m_journal;
     int m_timeoutMs;
     QString m_outputFile;
     QByteArray m_url;
     int m_continuations = 0;
+    QString m_reconnected; // the start of the next reconnection's log line
+    bool m_checkFirstPacket = false;
     bool m_initialised = false;
     int32_t m_hrAsync = 0;
     AVIOContext *m_reader = nullptr;

@@ -7,10 +7,15 @@
 #include "support/LoopbackHttpServer.h"
 #include "support/TempDir.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 
+#include <arpa/inet.h>
 #include <csignal>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <mutex>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -37,13 +42,16 @@ double probeDuration(const QString &file)
         .toDouble();
 }
 
-bool decodes(const QString &file)
+enum class Strictness { EveryFrame, ReadsThrough };
+
+bool decodes(const QString &file, Strictness strictness = Strictness::EveryFrame)
 {
+    QStringList arguments { QStringLiteral("-v"), QStringLiteral("error") };
+    if (strictness == Strictness::EveryFrame)
+        arguments << QStringLiteral("-xerror");
+    arguments << QStringLiteral("-i") << file << QStringLiteral("-f") << QStringLiteral("null") << QStringLiteral("-");
     int code = 0;
-    run(QStringLiteral("ffmpeg"),
-        { QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-xerror"), QStringLiteral("-i"),
-            file, QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-") },
-        &code);
+    run(QStringLiteral("ffmpeg"), arguments, &code);
     return code == 0;
 }
 
@@ -129,8 +137,8 @@ AsfHeader headerOf(const QByteArray &file)
 }
 
 // What a live source sends: the clip's header marked as a broadcast, then
-// `count` of its packets from the first.
-QByteArray liveStream(const QByteArray &clip, int count)
+// `count` of its packets from packet `from`.
+QByteArray liveStream(const QByteArray &clip, int from, int count)
 {
     const AsfHeader header = headerOf(clip);
     QByteArray head(reinterpret_cast<const char *>(header.bytes().data()), qsizetype(header.bytes().size()));
@@ -139,10 +147,11 @@ QByteArray liveStream(const QByteArray &clip, int count)
     const qsizetype at = head.indexOf(fileProperties);
     EXPECT_GT(at, 0);
     head[at + 88] = char(head[at + 88] | 0x01);
-    return head + clip.mid(head.size(), qsizetype(count) * qsizetype(header.packetSize()));
+    const qsizetype size = qsizetype(header.packetSize());
+    return head + clip.mid(head.size() + from * size, count * size);
 }
 
-// The send time span of packets [0, count) of a clip, in s.
+// The send time span of the first `count` packets of a clip, in s.
 double spanOf(const QByteArray &clip, int count)
 {
     const AsfHeader header = headerOf(clip);
@@ -177,10 +186,12 @@ TEST(StreamWriter, ALiveSourceThatBreaksOrRestartsIsFollowed)
     ASSERT_EQ(code, 0);
     const QByteArray other = readAll(dir.file(QStringLiteral("other.asf")));
 
-    // The connection drops after 20 packets; the source then restarts from
-    // its beginning (times start over), and later comes back with other streams.
+    // The connection drops after 20 packets and comes back at the live edge;
+    // then the source starts over (its times from the start again); then it
+    // comes back with other streams.
     LoopbackHttpServer server;
-    server.answerInTurn({ liveStream(clip, 20), liveStream(clip, 15), liveStream(other, 10) });
+    server.answerInTurn({ liveStream(clip, 0, 20), liveStream(clip, 20, 15), liveStream(clip, 0, 15),
+        liveStream(other, 0, 10) });
     const QString out = dir.file(QStringLiteral("News.asf"));
     std::mutex mutex;
     QStringList log;
@@ -192,33 +203,122 @@ TEST(StreamWriter, ALiveSourceThatBreaksOrRestartsIsFollowed)
     ASSERT_EQ(writer.Init(), 0);
     ASSERT_EQ(writer.Configure(server.baseAddress() + QStringLiteral("/live"), out), 0);
     ASSERT_EQ(writer.WritetoNet(), 0);
-    for (int i = 0; i < 500 && writer.samples() < 45; ++i)
+    for (int i = 0; i < 500 && writer.samples() < 60; ++i)
         usleep(20000);
-    EXPECT_EQ(writer.samples(), 45u);
+    EXPECT_EQ(writer.samples(), 60u);
     EXPECT_EQ(writer.CloseAll(), 0);
     EXPECT_FALSE(QFile::exists(dir.file(QStringLiteral("pending"))));
 
+    const QString second = dir.file(QStringLiteral("News (2).asf")), third = dir.file(QStringLiteral("News (3).asf"));
     {
         std::lock_guard lock(mutex);
-        EXPECT_TRUE(log.contains(QStringLiteral("Reconnected to the source: the recording goes on in ") + out))
-            << log.join(u'\n').toStdString();
-        EXPECT_TRUE(log.contains(QStringLiteral("Reconnected to the source: its streams changed, the recording goes on in ")
-            + dir.file(QStringLiteral("News (2).asf"))))
-            << log.join(u'\n').toStdString();
+        const std::string all = log.join(u'\n').toStdString();
+        EXPECT_TRUE(log.contains(QStringLiteral("Reconnected to the source: the recording goes on in ") + out)) << all;
+        EXPECT_TRUE(log.contains(QStringLiteral("Reconnected to the source: it started over, the recording goes on in ")
+            + second))
+            << all;
+        EXPECT_TRUE(log.contains(
+            QStringLiteral("Reconnected to the source: its streams changed, the recording goes on in ") + third))
+            << all;
     }
-    // Both parts in the first file, its length the sum of theirs.
-    const QByteArray first = readAll(out);
-    const AsfHeader written = headerOf(first);
+    // The part after the drop goes on in the first file.
+    const AsfHeader written = headerOf(readAll(out));
     EXPECT_EQ(written.declaredPackets(), 35u);
     EXPECT_EQ(written.streamNumbers(), headerOf(clip).streamNumbers());
-    EXPECT_NEAR(probeDuration(out), spanOf(clip, 20) + spanOf(clip, 15), 0.3);
-    EXPECT_TRUE(decodes(out));
-    // The other streams in a file of their own.
-    const QString next = dir.file(QStringLiteral("News (2).asf"));
-    const AsfHeader continued = headerOf(readAll(next));
+    EXPECT_NEAR(probeDuration(out), spanOf(clip, 35), 0.3);
+    // The new start and the other streams each in a file of their own; every file plays straight.
+    EXPECT_EQ(headerOf(readAll(second)).declaredPackets(), 15u);
+    const AsfHeader continued = headerOf(readAll(third));
     EXPECT_EQ(continued.declaredPackets(), 10u);
     EXPECT_EQ(continued.packetSize(), 2000u);
-    EXPECT_TRUE(decodes(next));
+    for (const QString &file : { out, second, third })
+        EXPECT_TRUE(decodes(file)) << file.toStdString();
+}
+
+// Whether something listens on the loopback port, given a few seconds to start.
+bool listening(int port)
+{
+    for (int i = 0; i < 100; ++i) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in addr {};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(uint16_t(port));
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        const bool connected = ::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0;
+        ::close(fd);
+        if (connected)
+            return true;
+        usleep(50000);
+    }
+    return false;
+}
+
+// VLC serving a short clip in a loop over MMSH, as a Windows Media server
+// does: each time the clip starts again the stream breaks or restarts.
+TEST(StreamWriter, RecordsAcrossTheRestartsOfAWindowsMediaServer)
+{
+    if (run(QStringLiteral("sh"), { QStringLiteral("-c"), QStringLiteral("command -v cvlc") }).isEmpty())
+        GTEST_SKIP() << "VLC is not installed (scripts/install-deps)";
+    // VLC refuses to run as root: it runs as nobody, from a folder nobody can read.
+    char folder[] = "/tmp/ktv-vlc-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const QString serveDir = QString::fromLocal8Bit(folder);
+    ::chmod(folder, 0755);
+    TempDir dir;
+    const QString clip = makeClip(dir, 5);
+    const QString served = serveDir + QStringLiteral("/clip.asf");
+    ASSERT_TRUE(QFile::copy(clip, served));
+    QFile::setPermissions(served, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther | QFile::ReadGroup);
+    const int port = 20000 + int(getpid() % 20000);
+    QStringList command;
+    if (getuid() == 0)
+        command << QStringLiteral("setpriv") << QStringLiteral("--reuid=nobody") << QStringLiteral("--regid=nogroup")
+                << QStringLiteral("--clear-groups");
+    command << QStringLiteral("env") << QStringLiteral("HOME=") + serveDir << QStringLiteral("cvlc")
+            << QStringLiteral("-q") << QStringLiteral("--loop") << served << QStringLiteral("--sout")
+            << QStringLiteral("#std{access=mmsh,mux=asfh,dst=127.0.0.1:%1/live.asf}").arg(port);
+    QProcess vlc;
+    vlc.start(command.takeFirst(), command);
+    ASSERT_TRUE(vlc.waitForStarted());
+
+    const QString out = dir.file(QStringLiteral("Live.asf"));
+    std::mutex mutex;
+    QStringList log;
+    uint64_t samples = 0;
+    {
+        TWMFNetWrite writer(dir.file(QStringLiteral("pending")), 3000);
+        writer.onLog = [&](const QString &line) {
+            std::lock_guard lock(mutex);
+            log.append(line);
+        };
+        ASSERT_EQ(writer.Init(), 0);
+        ASSERT_TRUE(listening(port)) << "VLC does not serve";
+        usleep(1500000); // and has the clip's header to give
+        ASSERT_EQ(writer.Configure(QStringLiteral("mms://127.0.0.1:%1/live.asf").arg(port), out), 0);
+        ASSERT_EQ(writer.WritetoNet(), 0);
+        sleep(13); // more than two turns of the clip
+        samples = writer.samples();
+        EXPECT_EQ(writer.CloseAll(), 0);
+    }
+    vlc.kill();
+    vlc.waitForFinished();
+    QDir(serveDir).removeRecursively();
+
+    std::lock_guard lock(mutex);
+    const std::string all = log.join(u'\n').toStdString();
+    EXPECT_GT(samples, 0u);
+    EXPECT_TRUE(log.filter(QStringLiteral("Reconnected to the source")).size() > 0) << all;
+    // The recording kept going over the restarts: its files, each playing
+    // straight, hold more than one turn of the clip.
+    double recorded = 0;
+    for (const QString &name : QDir(dir.path()).entryList({ QStringLiteral("Live*.asf") })) {
+        const double duration = probeDuration(dir.file(name));
+        // A new start of VLC's stream may open with the rest of a frame, which
+        // the decoder reports: a player skips it, so only a failure to read counts.
+        EXPECT_TRUE(decodes(dir.file(name), Strictness::ReadsThrough)) << name.toStdString() << "\n" << all;
+        recorded += duration;
+    }
+    EXPECT_GT(recorded, 7.0) << all;
 }
 
 TEST(StreamWriter, CopiesPacketsHeaderAttributesAndScriptsUnchanged)
