@@ -174,6 +174,8 @@ bool DevServer::start(std::string &error)
                 m_streams->addRerun(
                     c.slug, part, "R" + c.name + " part " + std::to_string(part), kRerunPartSeconds);
         }
+        for (const auto &[path, address] : m_options.outsideStreams)
+            m_streams->setOutside(path, address);
         if (m_options.verbose)
             m_streams->setLog([](const std::string &line) {
                 std::cerr << "kestrel-devserver: stream: " + line + "\n" << std::flush;

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -35,6 +36,9 @@ struct DevServerOptions {
     std::string updateFile; // the new client offered as an update; "": kestreltv beside the devserver
     std::string updateKeyFile; // its signing key; "": beside the database
     std::string updateVersion = "2.00"; // the version its signature names
+    // Stream paths ("live/kestrel-news", "rerun/kestrel-news_1.asf") answered
+    // with an address of another server, e.g. a Windows Media server under test.
+    std::map<std::string, std::string> outsideStreams;
 };
 
 // The local demo network: the central server on `port`, the thumbnail and

@@ -11,6 +11,7 @@ std::string usage()
     return "usage: kestrel-devserver [--bind ADDRESS] [--port P] [--db FILE] [--media DIR]\n"
            "                         [--stream-port S] [--no-streams] [--delay MS] [--verbose]\n"
            "                         [--update-file F] [--update-key F] [--update-version V]\n"
+           "                         [--outside-stream PATH=ADDRESS]...\n"
            "  --bind ADDRESS     loopback address to listen on (default 127.0.0.1)\n"
            "  --port P           the central server's port 80 (default 18080); every other\n"
            "                     port N of the service is served at P + (N - 80)\n"
@@ -24,6 +25,10 @@ std::string usage()
            "                     the devserver)\n"
            "  --update-key F     its Ed25519 signing key, made when missing (default: DB.update-key.pem)\n"
            "  --update-version V the version signed with it (default 2.00)\n"
+           "  --outside-stream PATH=ADDRESS\n"
+           "                     answer ADDRESS for the stream PATH (live/SLUG or\n"
+           "                     rerun/SLUG_PART.asf), e.g. a Windows Media server's mms://\n"
+           "                     address; may be given several times\n"
            "STATE is $XDG_STATE_HOME/kestrel-devserver (~/.local/state/kestrel-devserver).\n";
 }
 
@@ -103,6 +108,15 @@ ParsedOptions parseOptions(const std::vector<std::string> &args)
         } else if (a == "--update-version") {
             if (!value(p.server.updateVersion))
                 return p;
+        } else if (a == "--outside-stream") {
+            if (!value(v))
+                return p;
+            const std::size_t equals = v.find('=');
+            if (equals == 0 || equals == std::string::npos || equals + 1 == v.size()) {
+                p.error = "--outside-stream needs PATH=ADDRESS: " + v;
+                return p;
+            }
+            p.server.outsideStreams[v.substr(0, equals)] = v.substr(equals + 1);
         } else if (a == "--verbose") {
             p.server.verbose = true;
         } else {

@@ -91,8 +91,15 @@ std::string hostPart(const std::string &host)
 } // namespace
 #endif
 
+void Streams::setOutside(const std::string &path, const std::string &address)
+{
+    m_outside[path] = address;
+}
+
 std::string Streams::mmsAddress(const std::string &path) const
 {
+    if (const auto outside = m_outside.find(path); outside != m_outside.end())
+        return outside->second;
 #ifdef KTV_HAVE_DEVSTREAM
     return m_server->mmsAddress(path);
 #else

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -31,7 +32,10 @@ public:
     bool serving() const;
     int port() const { return m_port; }
 
+    // The address handed out for a path: our own server's, or the outside
+    // server's address set for that path.
     std::string mmsAddress(const std::string &path) const;
+    void setOutside(const std::string &path, const std::string &address);
     std::string httpAddress(const std::string &path) const;
 
     // One line per stream request and finished connection, from serving threads.
@@ -44,6 +48,7 @@ private:
     std::string m_host;
     int m_port;
     std::string m_mediaDir;
+    std::map<std::string, std::string> m_outside;
     bool m_serve;
     bool m_started = false;
     struct ServerDeleter {

@@ -109,6 +109,8 @@ TEST(Program, RefusesBadCommandLines)
         { { "--port", "60000", "--db", db }, 1, "no room" },
         { { "--port", "http" }, 2, "invalid port" },
         { { "--frobnicate" }, 2, "unknown option" },
+        { { "--outside-stream", "live/news" }, 2, "needs PATH=ADDRESS" },
+        { { "--outside-stream", "=mms://127.0.0.1/x" }, 2, "needs PATH=ADDRESS" },
     };
     for (const auto &c : cases) {
         Program program(c.args);

@@ -253,22 +253,31 @@ void PlayerController::Disconnect()
 void PlayerController::streamBroke(const QString &why)
 {
     DiagnosticLog::write(QStringLiteral("play-failed"), m_playing + QStringLiteral(": ") + why);
-    // A live stream that played and broke is opened again, as its address asks
-    // ("WMReconnect=-1"); one that never played is reported.
-    if (m_live && m_frameSeen && m_reconnects < kMaxReconnects && m_player) {
+    // A live stream is opened again, as its address asks ("WMReconnect=-1"):
+    // one that played and broke, and one whose opening failed, as it does
+    // while a Windows Media server starts its source over; the wait for the
+    // first picture, which goes on counting, bounds the tries of the latter.
+    if (m_live && m_reconnects < kMaxReconnects && m_player) {
         ++m_reconnects;
+        const bool played = m_frameSeen;
         m_frameSeen = false;
         DiagnosticLog::write(
             QStringLiteral("reconnect"), QStringLiteral("%1 (%2)").arg(m_url).arg(m_reconnects));
-        QTimer::singleShot(kReconnectDelayMs, this, [this, url = m_url] {
-            if (m_player && url == m_url) {
+        QTimer::singleShot(kReconnectDelayMs, this, [this, played, url = m_url] {
+            if (m_player && !m_stopped && url == m_url) {
                 m_zap.start();
                 m_player->play(m_url, m_cacheSeconds);
-                watchForPicture();
+                if (played)
+                    watchForPicture();
             }
         });
         return;
     }
+    giveUp();
+}
+
+void PlayerController::giveUp()
+{
     m_progressTimer.stop();
     m_stopped = true;
     if (m_player)
@@ -317,7 +326,9 @@ void PlayerController::startPictureDeadline(int play)
             startPictureDeadline(play);
             return;
         }
-        streamBroke(QStringLiteral("no picture within %1 ms").arg(ms));
+        DiagnosticLog::write(QStringLiteral("play-failed"),
+            m_playing + QStringLiteral(": no picture within %1 ms").arg(ms));
+        giveUp();
     };
     if (m.startDeadline)
         m.startDeadline(ms, expired);

@@ -92,6 +92,8 @@ private:
     PlayerView *ensurePlayer();
     void applyVolume();
     void streamBroke(const QString &why);
+    // Stops the play and says so ("communication error...").
+    void giveUp();
     void watchForPicture();
     void startPictureDeadline(int play);
     void playAfterProbe(const QString &url);

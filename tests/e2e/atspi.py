@@ -12,6 +12,8 @@ Usage: atspi.py [--timeout SECONDS] COMMAND ARGUMENTS...
   tab NAME              bring the page tab NAME to the front
   pick LIST ITEM        make ITEM the current entry of the list named LIST
   activate LIST ITEM    pick ITEM and press Enter on it (what a double click does)
+  choose BOX ITEM       open the drop-down list (combo box) named or labelled BOX and
+                        click ITEM in it
   type NAME TEXT        replace the text of the field named NAME with TEXT
   message               print the text of the message box on screen
   dump                  print every shown control: role, name, states
@@ -165,6 +167,38 @@ def activate(list_name, item, timeout):
     subprocess.run(["xdotool", "key", "Return"], check=True)
 
 
+def labels_of(acc):
+    """The names of the labels that name `acc` (a drop-down list is named by its
+    value on this platform, and by its label through this relation)."""
+    names = []
+    try:
+        for relation in acc.getRelationSet():
+            if relation.getRelationType() == pyatspi.RELATION_LABELLED_BY:
+                names += [relation.getTarget(i).name for i in range(relation.getNTargets())]
+    except Exception:
+        pass
+    return names
+
+
+def choose(box_name, item, timeout):
+    box = wait_for(
+        lambda a: role_of(a) == "combo box" and (a.name == box_name or box_name in labels_of(a)),
+        "combo box %r" % box_name,
+        timeout,
+    )
+    real_click(box)
+    entry = wait_for(
+        lambda a: role_of(a) in ITEM_ROLES + ("menu item",) and a.name == item, "entry %r of %r" % (item, box_name), timeout
+    )
+    real_click(entry)
+    # The list closes and the box shows the entry as its value.
+    deadline = time.monotonic() + timeout
+    while box.name != item:
+        if time.monotonic() > deadline:
+            raise Failure("%r shows %r, not %r" % (box_name, box.name, item))
+        time.sleep(0.1)
+
+
 def type_text(name, text, timeout):
     field = wait_for(lambda a: role_of(a) in FIELD_ROLES and a.name == name, "field %r" % name, timeout)
     field.queryEditableText().setTextContents(text)
@@ -197,6 +231,7 @@ COMMANDS = {
     "tab": (1, lambda a, t: tab(a[0], t)),
     "pick": (2, lambda a, t: pick(a[0], a[1], t)),
     "activate": (2, lambda a, t: activate(a[0], a[1], t)),
+    "choose": (2, lambda a, t: choose(a[0], a[1], t)),
     "type": (2, lambda a, t: type_text(a[0], a[1], t)),
     "message": (0, lambda a, t: message(t)),
     "dump": (0, lambda a, t: dump(t)),

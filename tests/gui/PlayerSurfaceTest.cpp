@@ -283,6 +283,26 @@ TEST_F(PlayerSurfaceTest, APlayWithoutAPictureByItsDeadlineIsReportedAndLogged)
         << log.constData();
 }
 
+TEST_F(PlayerSurfaceTest, ALiveStreamWhoseOpeningFailsIsTriedAgainUntilThePictureDeadline)
+{
+    // A Windows Media server refuses for a moment while it starts its source over.
+    surface.panel.show();
+    play(QStringLiteral("News"), QStringLiteral("SD"));
+    ASSERT_TRUE(made);
+    const std::function<void()> deadline = pictureDeadline;
+    made->onFailed(QStringLiteral("loading failed"));
+    EXPECT_EQ(surface.top, QStringLiteral("watching in standard definition (please wait)"));
+    ASSERT_TRUE(waitFor([&] { return made->played.size() == 2; })) << "not tried again";
+    EXPECT_EQ(made->played[1], made->played[0]);
+
+    // The first try's deadline still counts: without a picture by then, the
+    // play is reported however many tries are left.
+    made->onFailed(QStringLiteral("loading failed"));
+    deadline();
+    EXPECT_EQ(surface.top, QStringLiteral("communication error..."));
+    EXPECT_FALSE(waitFor([&] { return made->played.size() > 2; }, 1500)) << "tried again after it was reported";
+}
+
 TEST_F(PlayerSurfaceTest, ThePictureDeadlineLeavesPlaysThatShowAPictureOrEndedAlone)
 {
     surface.panel.show();
