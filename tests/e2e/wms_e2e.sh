@@ -13,26 +13,11 @@ shot=$2
 command -v cvlc >/dev/null || { echo "SKIP: VLC is not installed (scripts/install-deps)"; exit 77; }
 source "$(dirname "$0")/session.sh"
 source "$(dirname "$0")/recording.sh"
+source "$(dirname "$0")/vlc.sh"
 
-# VLC refuses to run as root: it runs as nobody, from a folder nobody can read.
-chmod 711 "$work"
-serve="$work/serve"
-mkdir -m 755 "$serve"
-ffmpeg -v error -f lavfi -i testsrc2=size=320x240:rate=25:duration=8 \
-    -f lavfi -i sine=frequency=440:sample_rate=22050:duration=8 \
-    -c:v wmv2 -b:v 400k -c:a wmav2 -b:a 32k "$serve/clip.asf" || fail "ffmpeg could not make the clip"
-chmod 644 "$serve/clip.asf"
-vport=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-as_user=()
-[ "$(id -u)" -ne 0 ] || as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
 # Rendering mode 0 asks for the address with the title after it, which VLC
 # serves as a path of its own.
-out="access=mmsh,mux=asfh{title='Kestrel News'},dst=127.0.0.1:$vport/live.asf"
-"${as_user[@]}" env HOME="$serve" cvlc -q --loop "$serve/clip.asf" \
-    --sout "#duplicate{dst=std{$out},dst=std{$out/Kestrel%20News}}" >"$work/vlc.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do (exec 3<>"/dev/tcp/127.0.0.1/$vport") 2>/dev/null && break; sleep 0.1; done
-sleep 1.5 # VLC has the clip's header to give a moment after it listens
+start_vlc_server live.asf live.asf/Kestrel%20News
 wms="mms://127.0.0.1:$vport/live.asf"
 start_demo_network --outside-stream "live/kestrel-news=$wms" --outside-stream "rerun/kestrel-news_1.asf=$wms" \
     --outside-stream "rerun/kestrel-news_2.asf=$wms" --outside-stream "rerun/kestrel-news_3.asf=$wms"
