@@ -1,4 +1,5 @@
 // What a client changes survives a restart of the devserver.
+#include "Sqlite.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -26,4 +27,23 @@ TEST(Persistence, CreditsSubscriptionsAndSessionsSurviveARestart)
     // Seeding happens once: the restart did not restore the spent credits.
     EXPECT_EQ(server.ask("crdsnocredit|nocredit").substr(0, 2), "0,");
     EXPECT_EQ(server.ask("crdsdemo|demo"), "100");
+}
+
+// A database made before titles had prices has no title table rows; the
+// next start adds them, and keeps what the database already held.
+TEST(Persistence, ADatabaseFromBeforeTheTitlesGetsThemAtTheNextStart)
+{
+    TempDir dir;
+    RunningServer server(dir.path());
+    ASSERT_EQ(server.ask("sbacdayuser^dayuser^4^1^Sport Plus^"),
+        "You are now subscribed to Sport Plus for 1 day. Credits spent: 5");
+    server.server().stop();
+    {
+        devsrv::sql::Database db(dir.path() + "/devserver.db");
+        db.exec("DELETE FROM titles; DELETE FROM meta WHERE key = 'seeded-titles'");
+    }
+    server.restart();
+
+    EXPECT_EQ(server.ask("vodedayuser|dayuser^none^Deep~Blue^512"), "@10");
+    EXPECT_EQ(server.ask("crdsdayuser|dayuser").substr(0, 3), "15,");
 }
