@@ -71,24 +71,50 @@ std::optional<Answer> CommentCommands::handle(const std::string &text, const Req
     return std::nullopt;
 }
 
-Answer CommentCommands::thread(const std::string &rest)
+std::optional<std::string> CommentCommands::signedIn(
+    const char *code, const std::string &rest, const std::string &refusal, Answer &a)
 {
-    Answer a;
-    a.code = "cmnt";
-    a.logText = "cmnt" + rest;
-    // user "|" password "|" subject
+    a.code = code;
+    a.logText = code + rest;
+    // user "|" password "|" the rest
     auto fields = splitCredentials(rest);
     if (fields)
         a.logText = maskRange(a.logText, 4 + fields->passwordOffset, fields->password.size());
     Account account;
     if (!fields || !fields->hasRest
         || authenticate(m_store, fields->user, fields->password, account) != Auth::Ok) {
-        a.body = kDenied;
-        return a;
+        a.body = refusal;
+        return std::nullopt;
     }
+    m_account = account.name;
+    return fields->rest;
+}
+
+std::optional<CommentCommands::Posted> CommentCommands::posted(const std::string &rest, Answer &a)
+{
+    // subject "|" encoded text
+    const std::size_t bar = rest.rfind('|');
+    if (bar == std::string::npos) {
+        a.body = kDenied;
+        return std::nullopt;
+    }
+    const auto text = handOffDecode(std::string_view(rest).substr(bar + 1));
+    if (!text || text->empty()) {
+        a.body = kInvalidText;
+        return std::nullopt;
+    }
+    return Posted { rest.substr(0, bar), *text };
+}
+
+Answer CommentCommands::thread(const std::string &rest)
+{
+    Answer a;
+    const auto subject = signedIn("cmnt", rest, kDenied, a);
+    if (!subject)
+        return a;
     // Every line ends with CRLF, the last one too: the comment window drops
     // the empty line after the final break.
-    for (const Comment &c : m_store.comments(fields->rest))
+    for (const Comment &c : m_store.comments(*subject))
         a.body += oneLine(c.author) + ": " + oneLine(c.text) + "\r\n";
     if (a.body.empty())
         a.body = kEmptyThread + "\r\n";
@@ -98,30 +124,16 @@ Answer CommentCommands::thread(const std::string &rest)
 Answer CommentCommands::post(const std::string &rest, const RequestInfo &info)
 {
     Answer a;
-    a.code = "cmta";
-    a.logText = "cmta" + rest;
-    // user "|" password "|" subject "|" encoded comment
-    auto fields = splitCredentials(rest);
-    if (fields)
-        a.logText = maskRange(a.logText, 4 + fields->passwordOffset, fields->password.size());
-    const std::size_t bar = fields && fields->hasRest ? fields->rest.rfind('|') : std::string::npos;
-    Account account;
-    if (bar == std::string::npos
-        || authenticate(m_store, fields->user, fields->password, account) != Auth::Ok) {
-        a.body = kDenied;
+    const auto fields = signedIn("cmta", rest, kDenied, a);
+    const auto comment = fields ? posted(*fields, a) : std::nullopt;
+    if (!comment)
         return a;
-    }
-    const auto text = handOffDecode(fields->rest.substr(bar + 1));
-    if (!text || text->empty()) {
-        a.body = kInvalidText;
-        return a;
-    }
     // The client signs the session out on this answer.
-    if (holdsListedWord(*text)) {
+    if (holdsListedWord(comment->latin1)) {
         a.body = kAccessDenied;
         return a;
     }
-    m_store.addComment(fields->rest.substr(0, bar), account.name, latin1ToUtf8(*text), info.now);
+    m_store.addComment(comment->subject, m_account, latin1ToUtf8(comment->latin1), info.now);
     a.body = "ok";
     return a;
 }
@@ -129,25 +141,11 @@ Answer CommentCommands::post(const std::string &rest, const RequestInfo &info)
 Answer CommentCommands::report(const std::string &rest, const RequestInfo &info)
 {
     Answer a;
-    a.code = "cmtr";
-    a.logText = "cmtr" + rest;
-    // user "|" password "|" subject "|" encoded entry
-    auto fields = splitCredentials(rest);
-    if (fields)
-        a.logText = maskRange(a.logText, 4 + fields->passwordOffset, fields->password.size());
-    const std::size_t bar = fields && fields->hasRest ? fields->rest.rfind('|') : std::string::npos;
-    Account account;
-    if (bar == std::string::npos
-        || authenticate(m_store, fields->user, fields->password, account) != Auth::Ok) {
-        a.body = kDenied;
+    const auto fields = signedIn("cmtr", rest, kDenied, a);
+    const auto entry = fields ? posted(*fields, a) : std::nullopt;
+    if (!entry)
         return a;
-    }
-    const auto entry = handOffDecode(fields->rest.substr(bar + 1));
-    if (!entry || entry->empty()) {
-        a.body = kInvalidText;
-        return a;
-    }
-    m_store.addReport({ fields->rest.substr(0, bar), latin1ToUtf8(*entry), account.name, info.now });
+    m_store.addReport({ entry->subject, latin1ToUtf8(entry->latin1), m_account, info.now });
     a.body = "ok";
     return a;
 }
@@ -155,19 +153,10 @@ Answer CommentCommands::report(const std::string &rest, const RequestInfo &info)
 Answer CommentCommands::count(const std::string &rest)
 {
     Answer a;
-    a.code = "cmtc";
-    a.logText = "cmtc" + rest;
-    // user "|" password "|" title
-    auto fields = splitCredentials(rest);
-    if (fields)
-        a.logText = maskRange(a.logText, 4 + fields->passwordOffset, fields->password.size());
-    Account account;
-    if (!fields || !fields->hasRest
-        || authenticate(m_store, fields->user, fields->password, account) != Auth::Ok) {
-        a.body = "-1";
+    const auto title = signedIn("cmtc", rest, "-1", a);
+    if (!title)
         return a;
-    }
-    a.body = std::to_string(m_store.commentCount(fields->rest));
+    a.body = std::to_string(m_store.commentCount(*title));
     return a;
 }
 
