@@ -35,4 +35,21 @@ std::string sessionHolderRefusal(Store &store, const Account &account, const std
     return {};
 }
 
+std::optional<std::string> signedInRest(Store &store, const std::string &code, const std::string &rest,
+    const std::string &refusal, Answer &answer, Account &account)
+{
+    answer.code = code;
+    answer.logText = code + rest;
+    auto fields = splitCredentials(rest);
+    if (fields)
+        answer.logText
+            = maskRange(answer.logText, code.size() + fields->passwordOffset, fields->password.size());
+    if (!fields || !fields->hasRest
+        || authenticate(store, fields->user, fields->password, account) != Auth::Ok) {
+        answer.body = refusal;
+        return std::nullopt;
+    }
+    return fields->rest;
+}
+
 } // namespace devsrv

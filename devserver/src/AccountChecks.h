@@ -1,7 +1,9 @@
 #pragma once
 
+#include "Answer.h"
 #include "Store.h"
 
+#include <optional>
 #include <string>
 
 // The checks every command of an account makes first, shared by the command
@@ -27,6 +29,13 @@ enum class Auth { Ok, NoUser, BadPassword };
 // do so over the whole text, so a name or password with a space may arrive
 // either way; `user` becomes the name found.
 Auth authenticate(Store &store, std::string &user, const std::string &password, Account &account);
+
+// For the small commands "CODE" user "|" password "|" rest: sets the
+// answer's code and its log text (the password masked), and gives the rest
+// when the account is known and its password right; otherwise nothing,
+// with `refusal` as the answer.
+std::optional<std::string> signedInRest(Store &store, const std::string &code, const std::string &rest,
+    const std::string &refusal, Answer &answer, Account &account);
 
 // kUpdate when the account's client is too old, kAccessDenied when the
 // account signed in from another address since; "" when it may go on.

@@ -74,20 +74,10 @@ std::optional<Answer> CommentCommands::handle(const std::string &text, const Req
 std::optional<std::string> CommentCommands::signedIn(
     const char *code, const std::string &rest, const std::string &refusal, Answer &a)
 {
-    a.code = code;
-    a.logText = code + rest;
-    // user "|" password "|" the rest
-    auto fields = splitCredentials(rest);
-    if (fields)
-        a.logText = maskRange(a.logText, 4 + fields->passwordOffset, fields->password.size());
     Account account;
-    if (!fields || !fields->hasRest
-        || authenticate(m_store, fields->user, fields->password, account) != Auth::Ok) {
-        a.body = refusal;
-        return std::nullopt;
-    }
+    auto fields = signedInRest(m_store, code, rest, refusal, a, account);
     m_account = account.name;
-    return fields->rest;
+    return fields;
 }
 
 std::optional<CommentCommands::Posted> CommentCommands::posted(const std::string &rest, Answer &a)

@@ -102,19 +102,14 @@ Answer VodCommands::titleRequest(const std::string &code, const std::string &res
 Answer VodCommands::titleInfo(const std::string &rest)
 {
     Answer a;
-    a.code = "advi";
-    a.logText = "advi" + rest;
     // user "|" password "|" title, the title's spaces as they are
-    auto fields = splitCredentials(rest);
-    if (fields)
-        a.logText = maskRange(a.logText, 4 + fields->passwordOffset, fields->password.size());
     Account account;
-    if (!fields || !fields->hasRest
-        || authenticate(m_store, fields->user, fields->password, account) != Auth::Ok || !account.edu) {
+    const auto fields = signedInRest(m_store, "advi", rest, kDenied, a, account);
+    if (!fields || !account.edu) {
         a.body = kDenied;
         return a;
     }
-    const auto title = m_store.title(fields->rest, true);
+    const auto title = m_store.title(*fields, true);
     if (!title) {
         a.body = kChannelNotAvailable;
         return a;
@@ -128,22 +123,16 @@ Answer VodCommands::titleInfo(const std::string &rest)
 Answer VodCommands::grade(const std::string &rest, const RequestInfo &info)
 {
     Answer a;
-    a.code = "advr";
-    a.logText = "advr" + rest;
     // user "|" password "|" title "|" grade
-    auto fields = splitCredentials(rest);
-    if (fields)
-        a.logText = maskRange(a.logText, 4 + fields->passwordOffset, fields->password.size());
     Account account;
-    if (!fields || !fields->hasRest
-        || authenticate(m_store, fields->user, fields->password, account) != Auth::Ok || !account.edu) {
+    const auto fields = signedInRest(m_store, "advr", rest, kDenied, a, account);
+    if (!fields || !account.edu) {
         a.body = kDenied;
         return a;
     }
-    const std::size_t bar = fields->rest.rfind('|');
-    const std::string grade = bar == std::string::npos ? std::string() : fields->rest.substr(bar + 1);
-    const auto title
-        = bar == std::string::npos ? std::nullopt : m_store.title(fields->rest.substr(0, bar), true);
+    const std::size_t bar = fields->rfind('|');
+    const std::string grade = bar == std::string::npos ? std::string() : fields->substr(bar + 1);
+    const auto title = bar == std::string::npos ? std::nullopt : m_store.title(fields->substr(0, bar), true);
     if (!title) {
         a.body = kChannelNotAvailable;
         return a;
