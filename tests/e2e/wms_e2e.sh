@@ -28,12 +28,17 @@ picture_on_screen() { # SCREENSHOT
     # The sponsor's page stays in front for 8 s after a play.
     for _ in $(seq 120); do grep -q ' advert video in front' "$work/client.log" && break; sleep 0.1; done
     grep -q ' advert video in front' "$work/client.log" || fail "the advertisement never made way for the video"
-    sleep 1
     main=$(xdotool search --onlyvisible --name 'Kestrel TV by Kestrel Rezudaz ltd' | head -n1)
     eval "$(xdotool getwindowgeometry --shell "$main")"
-    import -window root "$1"
-    mean=$(convert "$1" -crop "$((WIDTH - 220))x300+$((X + 20))+$((Y + 40))" -format '%[fx:mean]' info:)
-    python3 -c "import sys; sys.exit(0 if float('$mean') > 0.15 else 1)" || fail "the video area is black (mean $mean)"
+    # VLC's source starts over every 8 s and the player opens the stream
+    # again, a few seconds without a picture: look a few times.
+    for _ in $(seq 8); do
+        sleep 1
+        import -window root "$1"
+        mean=$(convert "$1" -crop "$((WIDTH - 220))x300+$((X + 20))+$((Y + 40))" -format '%[fx:mean]' info:)
+        python3 -c "import sys; sys.exit(0 if float('$mean') > 0.15 else 1)" && return
+    done
+    fail "the video area is black (mean $mean)"
 }
 # The seconds the files hold together; every one must decode. A new start
 # of VLC's stream may begin inside a frame, which a player skips.
