@@ -117,27 +117,36 @@ void CommentWindow::showSubject(const QString &subject)
 
 void CommentWindow::setThread(const QStringList &lines)
 {
-    // A refresh keeps the reader's place in the thread and the chosen entry.
+    QStringList shown;
+    for (int row = 0; row < m_entries->count(); ++row)
+        shown.append(m_entries->item(row)->text());
+    // A refresh leaves what is already shown alone: the reader's place in the
+    // thread, the chosen entry, and what a screen reader is looking at.
+    if (lines == shown)
+        return;
     QScrollBar *bar = m_thread->verticalScrollBar();
     const bool atEnd = bar->value() == bar->maximum();
     const int position = bar->value();
+    if (!shown.isEmpty() && lines.size() > shown.size() && lines.mid(0, shown.size()) == shown) {
+        // Newer comments below the older ones, as a thread usually grows.
+        for (const QString &line : lines.mid(shown.size())) {
+            m_thread->appendPlainText(line);
+            m_entries->addItem(line);
+        }
+        bar->setValue(atEnd ? bar->maximum() : position);
+        return;
+    }
+
     m_thread->setPlainText(lines.join(u'\n'));
     bar->setValue(atEnd ? bar->maximum() : position);
-
     const QList<QListWidgetItem *> selected = m_entries->selectedItems();
     const QString chosen = selected.isEmpty() ? QString() : selected.first()->text();
-    const int chosenRow = selected.isEmpty() ? -1 : m_entries->row(selected.first());
     m_entries->clear();
     m_entries->addItems(lines);
-    if (chosenRow >= 0) {
-        // The same line, where it was or else its first occurrence.
-        QListWidgetItem *again = m_entries->item(chosenRow);
-        if (!again || again->text() != chosen) {
-            const QList<QListWidgetItem *> found = m_entries->findItems(chosen, Qt::MatchExactly);
-            again = found.isEmpty() ? nullptr : found.first();
-        }
-        if (again)
-            m_entries->setCurrentItem(again);
+    if (!chosen.isNull()) {
+        const QList<QListWidgetItem *> found = m_entries->findItems(chosen, Qt::MatchExactly);
+        if (!found.isEmpty())
+            m_entries->setCurrentItem(found.first());
     }
 }
 

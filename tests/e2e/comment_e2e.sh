@@ -2,8 +2,8 @@
 # Commenting as a user does: sign in to the local demo network, play
 # "Kestrel News", open the comment window with the "Add Comment" button,
 # send a comment holding spaces and "|" and find it in the thread; then send
-# one the server refuses for its language and see the window close and the
-# session end. The windows are driven by the names of their controls.
+# report it; then send one the server refuses for its language and see the
+# window close and the session end. The windows are driven by the names of their controls.
 # Usage: comment_e2e.sh BIN_DIR SCREENSHOT
 set -euo pipefail
 bin=$1
@@ -40,11 +40,17 @@ done
 # "Now watching" follows the thread.
 grep -q ' command .*/cmtcdemo|\*\*\*|Kestrel News' "$work/client.log" || fail "the comment count was not asked"
 
-# Widened for a report, for the eye.
+# Reporting it: widen, choose the entry, Report; the server keeps the report.
 atspi press "push button" "Report a comment"
-atspi wait "*" "Select an entry"
+atspi pick "Select an entry" "demo: $comment" || fail "the comment is not in the entry list"
 sleep 0.5
 import -window root "$shot"
+atspi click "push button" "Report"
+atspi message | grep -qxF "Your report has been submitted. Thank you!" || fail "no thanks for the report"
+atspi press "push button" "OK"
+atspi gone "*" "Select an entry" || fail "the window did not collapse after the report"
+curl -s --max-time 5 "http://127.0.0.1:$port/__admin/comment-reports" \
+    | grep -qF "$(printf 'demo\tKestrel News\tdemo: %s' "$comment")" || fail "the server kept no report"
 
 atspi type "New comment" "what a stupid show"
 atspi press "push button" "Send"

@@ -69,4 +69,12 @@ TEST(CommentWindow, EnterSendsTheLineAndReportNamesTheChosenEntryAcrossARefresh)
     ASSERT_EQ(reports.count(), 2);
     EXPECT_TRUE(reports.at(1).at(0).toBool());
     EXPECT_EQ(reports.at(1).at(1).toString(), QStringLiteral("bob: two"));
+    EXPECT_EQ(window.threadView()->toPlainText(), QStringLiteral("ana: one\nbob: two\ncid: three"));
+
+    // An older comment taken away by the server: the chosen one is still the one reported.
+    window.setThread({ QStringLiteral("bob: two"), QStringLiteral("cid: three") });
+    report->click();
+    ASSERT_EQ(reports.count(), 3);
+    EXPECT_EQ(reports.at(2).at(1).toString(), QStringLiteral("bob: two"));
+    EXPECT_EQ(window.threadView()->toPlainText(), QStringLiteral("bob: two\ncid: three"));
 }
