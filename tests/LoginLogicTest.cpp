@@ -54,3 +54,33 @@ TEST(LoginLogic, HandOffEncodingPacksSixBitsPerSymbol)
     EXPECT_EQ(handOffEncode(QString()), QString());
     EXPECT_EQ(kHandOffAlphabet.size(), 64);
 }
+
+// Worked by hand from the 8-bit codes: "s" = 0x73 = 011100|11 -> 28 "S", then
+// 11 padded to 110000 = 48 "m". The server decodes 8-bit codes, so a
+// character above U+00FF must arrive as its closest 8-bit form, never as the
+// low byte of its code (U+0219 would otherwise arrive as 0x19, a control code).
+TEST(LoginLogic, HandOffEncodingOfTextsWithCharactersBeyondEightBits)
+{
+    const struct {
+        const char *what;
+        QString text;
+        const char *encoded;
+    } cases[] = {
+        { "spaces", QStringLiteral("Hi there"), "I6aWT6XbScK" },
+        { "separators of the request", QStringLiteral("a|b^c"), "ONnYNcC" },
+        { "Latin-1 letter as it is", QStringLiteral("caf\u00E9"), "Os5cwG" },
+        { "Romanian comma-below letters folded, Latin-1 ones kept",
+            QStringLiteral("p\u00E2ine \u0219i \u00EEnghe\u021Bat\u0103"), "SE9fRcKWSsaWxcvdQ6LqONHX" },
+        { "Romanian cedilla letter", QStringLiteral("\u015F"), "Sm" },
+        { "emoji (a surrogate pair) is one question mark", QStringLiteral("ok \U0001F44D"), "RsiWFm" },
+        { "no fold at all", QStringLiteral("5 \u20AC"), "DI0_" },
+        { "lone surrogate", QString(QChar(0xD83D)), "Fm" },
+        { "ellipsis character", QStringLiteral("wait\u2026"), "Ts5fT2ukBW" },
+        { "typographic apostrophe", QStringLiteral("it\u2019s"), "QNGdSm" },
+        { "ligature", QStringLiteral("\uFB01ne"), "PcbkPG" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(handOffEncode(c.text).toStdString(), c.encoded);
+    }
+}

@@ -36,6 +36,8 @@
 #include "account/ParentalPrompt.h"
 #include "account/ParentalSettingsWindow.h"
 #include "protocol/ReachabilityProbe.h"
+#include "vod/CommentController.h"
+#include "vod/CommentWindow.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -82,6 +84,7 @@ void KestrelApp::start()
     m_parentalPrompt = std::make_unique<ParentalPrompt>(m_parental, *m_parentalSettings);
     m_language = std::make_unique<LanguageSelector>(*m_catalogue);
     m_networkSelector = std::make_unique<NetworkSelector>();
+    m_comments = std::make_unique<CommentWindow>();
 
     // Main window creation reads its settings into the controls.
     const MainSettings settings = MainSettings::read(SettingsStore(m_state.dataFolder).read());
@@ -194,6 +197,27 @@ void KestrelApp::start()
             return choice;
         }});
     signOffNotice = [this] { m_extras->sendSignOffNotice(); };
+
+    // The comment window, for the title last played.
+    m_commentController = std::make_unique<CommentController>(m_session, m_channel, *m_comments);
+    CommentController *comments = m_commentController.get();
+    connect(m_comments.get(), &CommentWindow::sendRequested, comments, &CommentController::send);
+    connect(m_comments.get(), &CommentWindow::reportRequested, comments, &CommentController::report);
+    connect(m_comments.get(), &CommentWindow::closed, comments, &CommentController::closed);
+    connect(m_main.get(), &MainWindow::commentRequested, comments,
+        [this] { m_commentController->openForTitle(m_player->currentTitle()); });
+    comments->logout = [this] { m_sessionController->Logout(); };
+    comments->trayBalloon = [this](const QString &text) { m_desktop->tray().showBalloon(text); };
+    // "Now watching" counts the comments of the title being played.
+    comments->countChanged = [this](const QString &subject, const QString &count) {
+        if (subject == m_player->currentTitle() && count != u"-1")
+            m_main->setNowWatching(subject, count);
+    };
+    // The thread belongs to the session: it closes with it, and the next one starts with nothing played.
+    connect(m_sessionController.get(), &SessionController::sessionEnded, m_comments.get(), [this] {
+        m_comments->close();
+        m_player->forgetCurrentTitle();
+    });
 
     connect(m_login.get(), &LoginWindow::firstShown, this, &KestrelApp::firstPaint);
     connect(m_login.get(), &LoginWindow::logonClicked, this, &KestrelApp::logon);
@@ -384,6 +408,7 @@ void KestrelApp::languageChanged()
     m_login->ChangeLanguage();
     m_login->setNetworkText(networkDisplayText());
     m_main->ChangeLanguage();
+    m_comments->ChangeLanguage();
 }
 
 void KestrelApp::requestClose()

@@ -34,6 +34,8 @@ class StatusWindow;
 class LazyAdvertBrowser;
 class PlayerExtras;
 class SelfUpdater;
+class CommentWindow;
+class CommentController;
 
 // The composition root: owns the program-wide state and the engines, creates
 // the windows once, in their fixed order, and wires them together. The login
@@ -92,6 +94,7 @@ private:
     std::unique_ptr<ParentalPrompt> m_parentalPrompt;           // TForm9
     std::unique_ptr<LanguageSelector> m_language;               // TForm13
     std::unique_ptr<NetworkSelector> m_networkSelector;         // TForm14
+    std::unique_ptr<CommentWindow> m_comments;                  // TForm16
 
     std::unique_ptr<LazyWelcomeSound> m_sound;
     std::unique_ptr<LazyAdvertBrowser> m_advert;
@@ -107,4 +110,5 @@ private:
     std::unique_ptr<RemoteCommands> m_remote;
     std::unique_ptr<SelfUpdater> m_updater;
     std::unique_ptr<PlayerExtras> m_extras;
+    std::unique_ptr<CommentController> m_commentController;
 };

@@ -61,13 +61,69 @@ QString StrToData2(const QString &eightDigits)
     return eightDigits.left(2) + u'.' + eightDigits.mid(2, 2) + u'.' + eightDigits.mid(4);
 }
 
+QByteArray handOffCodes(const QString &text)
+{
+    QByteArray codes;
+    codes.reserve(text.size());
+    const QList<uint> points = text.toUcs4(); // a pair of surrogates is one character
+    for (const uint point : points) {
+        if (point <= 0xFF) {
+            codes += char(point);
+            continue;
+        }
+        switch (point) {
+        case 0x2018: // quotation marks that word processors put in
+        case 0x2019:
+        case 0x201A:
+        case 0x201B:
+        case 0x2032:
+            codes += '\'';
+            continue;
+        case 0x201C:
+        case 0x201D:
+        case 0x201E:
+        case 0x2033:
+            codes += '"';
+            continue;
+        case 0x2010: // hyphens, dashes and the minus sign
+        case 0x2011:
+        case 0x2012:
+        case 0x2013:
+        case 0x2014:
+        case 0x2015:
+        case 0x2212:
+            codes += '-';
+            continue;
+        default:
+            break;
+        }
+        const QString folded = QString::fromUcs4(reinterpret_cast<const char32_t *>(&point), 1)
+                                   .normalized(QString::NormalizationForm_KD);
+        QByteArray fold;
+        bool fits = true;
+        for (const uint part : folded.toUcs4()) {
+            if (QChar::category(part) == QChar::Mark_NonSpacing
+                || QChar::category(part) == QChar::Mark_SpacingCombining
+                || QChar::category(part) == QChar::Mark_Enclosing)
+                continue; // the accent of a letter
+            if (part > 0xFF) {
+                fits = false;
+                break;
+            }
+            fold += char(part);
+        }
+        codes += fits && !fold.isEmpty() ? fold : QByteArray("?");
+    }
+    return codes;
+}
+
 QString handOffEncode(const QString &text)
 {
     QString out;
     quint32 bits = 0;
     int pending = 0;
-    for (const QChar ch : text) {
-        bits = (bits << 8) | (ch.unicode() & 0xFF);
+    for (const char code : handOffCodes(text)) {
+        bits = (bits << 8) | quint8(code);
         pending += 8;
         while (pending >= 6) {
             pending -= 6;

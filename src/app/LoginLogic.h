@@ -40,6 +40,17 @@ QString StrToData2(const QString &eightDigits); // "25.12.2026"
 // The 6-bit text encoding of the migration hand-off and of comment texts.
 inline const QString kHandOffAlphabet =
     QStringLiteral("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz-_");
+// Every character goes as one 8-bit code (see handOffCodes), 8 bits at a
+// time into a bit accumulator that gives a symbol for each 6 bits; the last
+// bits are padded with zeros to one more symbol. No padding symbol is added.
 QString handOffEncode(const QString &text);
+// The 8-bit codes the receiving server reads back as Latin-1: a character up
+// to U+00FF is its own code; a typographic quote or dash becomes its plain
+// ASCII form; any other character is folded to what its compatibility
+// decomposition gives without its accents (Romanian "s" with comma below
+// becomes "s", "..." in one character becomes three dots), as long as that
+// fits in 8 bits; what cannot be folded (an emoji, a Chinese character)
+// becomes a single "?".
+QByteArray handOffCodes(const QString &text);
 
 } // namespace LoginLogic

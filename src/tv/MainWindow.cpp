@@ -236,6 +236,8 @@ MainWindow::MainWindow(AppState &state, QWidget *parent) : QMainWindow(parent), 
     // The pop-up menu of the video area.
     m_popup = new QMenu(this);
     m_popup->addAction(QStringLiteral("Kestrel TV"));
+    m_commentItem = m_popup->addAction(QStringLiteral("Comment"));
+    connect(m_commentItem, &QAction::triggered, this, &MainWindow::commentRequested);
     m_channelsMenu = m_popup->addMenu(QStringLiteral("Channels"));
     m_channelsMenu->menuAction()->setVisible(false);
     // "Shutdown PC": its sub-items "Cancel" and the five delays, in this order.
@@ -516,9 +518,8 @@ void MainWindow::showCatalogue(const ChannelList &model)
     if (model.catalogue().hasAddItem)
         connect(m_catalogueMenu->addAction(GetLang(QStringLiteral("Add"))), &QAction::triggered, this,
                 &MainWindow::catalogueAddChosen);
-    // The catalogue menu is the pop-up menu's second item.
-    const auto actions = m_popup->actions();
-    m_popup->insertMenu(actions.value(1), m_catalogueMenu);
+    // The catalogue menu follows "Comment", before "Channels".
+    m_popup->insertMenu(m_channelsMenu->menuAction(), m_catalogueMenu);
 }
 
 void MainWindow::setCreditsText(const QString &text)
@@ -910,6 +911,7 @@ void MainWindow::ChangeLanguage()
     for (QAction *item : m_shutdownMenu->actions())
         item->setText(GetLang(item->data().toString()));
     m_onTop->setText(GetLang(QStringLiteral("On Top")));
+    m_commentItem->setText(GetLang(QStringLiteral("Comment")));
     m_exit->setText(GetLang(QStringLiteral("Exit")));
 }
 

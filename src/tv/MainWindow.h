@@ -44,6 +44,7 @@ public:
     // Items of the pop-up menu the desktop integration drives.
     QMenu *shutdownMenu() const { return m_shutdownMenu; }
     QAction *onTopAction() const { return m_onTop; }
+    QAction *commentAction() const { return m_commentItem; }
 
     void setPageVisible(Page page, bool visible);
     bool isPageVisible(Page page) const;
@@ -222,6 +223,7 @@ private:
     QAction *m_tvGuide;
     QMenu *m_shutdownMenu;
     QAction *m_onTop;
+    QAction *m_commentItem;
     QAction *m_exit;
     QString m_messageSource;
     class QSlider *m_volume;

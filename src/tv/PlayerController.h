@@ -67,6 +67,8 @@ public:
     PlayerView *player() const { return m_player.get(); }
     QString contentKind() const { return m_contentKind; } // "live" or "rerun"
     QString currentTitle() const { return m_currentTitle; }
+    // A new session starts with nothing played ("none").
+    void forgetCurrentTitle() { m_currentTitle.clear(); }
     QString firstLiveTitle() const { return m_firstLiveTitle; }
     bool advertisementRunning() const { return m_advertTimer.isActive(); }
     bool continuationPending() const { return m_rerunTimer.isActive(); }

@@ -15,6 +15,8 @@ Usage: atspi.py [--timeout SECONDS] COMMAND ARGUMENTS...
   choose BOX ITEM       open the drop-down list (combo box) named or labelled BOX and
                         click ITEM in it
   type NAME TEXT        replace the text of the field named NAME with TEXT
+  text NAME             print the text of the text control (field or view) named NAME
+  gone ROLE NAME        wait until no shown control with that role and name is left
   message               print the text of the message box on screen
   dump                  print every shown control: role, name, states
 
@@ -204,6 +206,19 @@ def type_text(name, text, timeout):
     field.queryEditableText().setTextContents(text)
 
 
+def text_of(name, timeout):
+    view = wait_for(lambda a: role_of(a) in FIELD_ROLES and a.name == name, "text %r" % name, timeout)
+    print(view.queryText().getText(0, -1))
+
+
+def gone(role, name, timeout):
+    deadline = time.monotonic() + timeout
+    while any(matches(a, role, name) for a in shown_controls()):
+        if time.monotonic() > deadline:
+            raise Failure("%s %r still shown after %g s" % (role, name, timeout))
+        time.sleep(0.1)
+
+
 def message(timeout):
     def is_box(acc):
         return role_of(acc) in MESSAGE_ROLES and any(
@@ -233,6 +248,8 @@ COMMANDS = {
     "activate": (2, lambda a, t: activate(a[0], a[1], t)),
     "choose": (2, lambda a, t: choose(a[0], a[1], t)),
     "type": (2, lambda a, t: type_text(a[0], a[1], t)),
+    "text": (1, lambda a, t: text_of(a[0], t)),
+    "gone": (2, lambda a, t: gone(a[0], a[1], t)),
     "message": (0, lambda a, t: message(t)),
     "dump": (0, lambda a, t: dump(t)),
 }

@@ -18,6 +18,7 @@
 #include "support/TempDir.h"
 #include "tv/MainWindow.h"
 #include "tv/OptionsPage.h"
+#include "vod/CommentWindow.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -230,6 +231,12 @@ TEST_F(AccessibleNamesTest, EveryControlOfTheSmallWindowsHasAName)
         { "parental prompt", [&] { return std::make_unique<ParentalPrompt>(parental, parentalSettings); } },
         { "network selector", [] { return std::make_unique<NetworkSelector>(); } },
         { "language selector", [this] { return std::make_unique<LanguageSelector>(catalogue); } },
+        { "comment window, widened for a report",
+            [] {
+                auto window = std::make_unique<CommentWindow>();
+                window->findChild<QAbstractButton *>(QStringLiteral("reportLink"))->click();
+                return window;
+            } },
     };
     for (const auto &[name, make] : windows) {
         SCOPED_TRACE(name);
