@@ -17,6 +17,8 @@
 #include <memory>
 
 class ChannelSwitcher;
+class VodController;
+class VodWindowSurface;
 class PlayerController;
 class DesktopIntegration;
 class RemoteCommands;
@@ -107,4 +109,6 @@ private:
     std::unique_ptr<RemoteCommands> m_remote;
     std::unique_ptr<SelfUpdater> m_updater;
     std::unique_ptr<PlayerExtras> m_extras;
+    std::unique_ptr<VodWindowSurface> m_vodSurface;
+    std::unique_ptr<VodController> m_vod;
 };

@@ -289,6 +289,11 @@ PlayerView::Progress MpvPlayerView::progress() const
     int waiting = 0;
     if (mpv_get_property(m_mpv, "paused-for-cache", MPV_FORMAT_FLAG, &waiting) >= 0)
         p.buffering = waiting != 0;
+    // A title served with seeks (MMS stream-time seeks, HTTP byte ranges) moves
+    // anywhere before all of it has arrived.
+    int seekable = 0;
+    if (mpv_get_property(m_mpv, "seekable", MPV_FORMAT_FLAG, &seekable) >= 0)
+        p.seekable = seekable != 0;
     mpv_get_property(m_mpv, "time-pos", MPV_FORMAT_DOUBLE, &p.position);
     mpv_get_property(m_mpv, "duration", MPV_FORMAT_DOUBLE, &p.duration);
     mpv_node state;

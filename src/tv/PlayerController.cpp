@@ -345,12 +345,13 @@ void PlayerController::progressTick()
         return;
     const PlayerView::Progress p = m_player->progress();
     const bool downloading = !m_live;
-    // The position can be chosen once the whole stream has arrived.
+    // The position can be chosen once the whole stream has arrived, or
+    // earlier where the server seeks for the player.
     m.main.setPlayProgress(
         Playback::progressLine(downloading, downloading ? p.downloadPercent : p.bufferPercent,
             p.downloadBytes, GetLang(QStringLiteral("completed")), GetLang(QStringLiteral("mega downloaded")),
             GetLang(QStringLiteral("buffered"))),
-        downloading && p.downloadPercent >= 100);
+        downloading && (p.downloadPercent >= 100 || p.seekable));
     m.main.setPlayPosition(p.position, p.duration);
 }
 

@@ -35,6 +35,7 @@ public:
         double position = 0;      // seconds
         double duration = 0;      // seconds; 0 when unknown (live)
         bool buffering = false;   // playback waits for the network
+        bool seekable = false;    // the stream can be moved to any position now
     };
     virtual Progress progress() const = 0;
     // Saves the picture on screen to `path` (JPEG for a ".jpg" name); false
