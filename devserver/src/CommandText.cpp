@@ -1,5 +1,7 @@
 #include "CommandText.h"
 
+#include <algorithm>
+
 namespace devsrv {
 
 namespace {
@@ -78,6 +80,32 @@ std::string tildesToSpaces(std::string text)
         if (c == '~')
             c = ' ';
     return text;
+}
+
+std::optional<Credentials> splitCredentials(std::string_view text)
+{
+    const std::size_t first = text.find('|');
+    if (first == std::string_view::npos)
+        return std::nullopt;
+    Credentials c;
+    c.user = std::string(text.substr(0, first));
+    c.passwordOffset = first + 1;
+    const std::size_t second = text.find('|', first + 1);
+    if (second == std::string_view::npos) {
+        c.password = std::string(text.substr(first + 1));
+        return c;
+    }
+    c.password = std::string(text.substr(first + 1, second - first - 1));
+    c.hasRest = true;
+    c.rest = std::string(text.substr(second + 1));
+    return c;
+}
+
+std::string maskRange(const std::string &text, std::size_t offset, std::size_t length)
+{
+    if (offset > text.size())
+        return text;
+    return text.substr(0, offset) + "***" + text.substr(std::min(text.size(), offset + length));
 }
 
 bool startsWith(std::string_view text, std::string_view prefix)

@@ -28,7 +28,21 @@ struct TailSplit {
 };
 std::optional<TailSplit> splitTail(std::string_view text, char sep, std::size_t count);
 
+// user "|" password ["|" rest]: the account fields of the small commands.
+// The password runs to the next "|", so the rest (a title, a comment
+// subject) may hold "|" itself.
+struct Credentials {
+    std::string user, password;
+    std::size_t passwordOffset = 0; // where the password starts in the text
+    bool hasRest = false;
+    std::string rest;
+};
+std::optional<Credentials> splitCredentials(std::string_view text);
+
 std::string tildesToSpaces(std::string text);
+// `text` with the `length` characters from `offset` (a password) replaced by
+// "***", for the request log.
+std::string maskRange(const std::string &text, std::size_t offset, std::size_t length);
 bool startsWith(std::string_view text, std::string_view prefix);
 bool isDigits(std::string_view text);
 

@@ -1,7 +1,10 @@
 #include "Commands.h"
 
+#include "AccountChecks.h"
 #include "CommandText.h"
+#include "CommentCommands.h"
 #include "Streams.h"
+#include "VodCommands.h"
 
 #include <algorithm>
 #include <array>
@@ -13,17 +16,11 @@ namespace devsrv {
 namespace {
 
 // Texts the client compares whole; keep them byte for byte.
-const std::string kNoUser = "This username is not present in the database...";
-const std::string kBadPassword = "Incorrect password...";
-const std::string kUpdate = "Please update the Kestrel TV client...";
 const std::string kBadClock = "Your device's date and time are incorrect...";
-const std::string kChannelNotAvailable = "channel not available for the moment...";
 const std::string kSubscriptionRequired = "subscription required...";
 const std::string kSubscriptionExpired = "subscription expired...";
 const std::string kOneDay = "one day subscription?";
 const std::string kRecordingNotAvailable = "recording not available...";
-const std::string kAccessDenied = "access denied...";
-const std::string kDenied = "denied...";
 const std::string kNotEnoughCredits = "not enough credits...";
 
 // The most-viewed line counts plays of the last ten minutes.
@@ -73,14 +70,6 @@ Quality servedQuality(const Channel &c, Quality asked)
     return asked;
 }
 
-// Replaces the password that starts at `offset` with "***" for the request log.
-std::string masked(const std::string &text, std::size_t offset, std::size_t length)
-{
-    if (offset > text.size())
-        return text;
-    return text.substr(0, offset) + "***" + text.substr(std::min(text.size(), offset + length));
-}
-
 std::tm localTime(Clock t)
 {
     const std::time_t tt = static_cast<std::time_t>(t);
@@ -103,9 +92,15 @@ std::string joined(const std::vector<std::string> &names, const char *sep)
 } // namespace
 
 Commands::Commands(Store &store, Streams &streams, std::string centralBase)
-    : m_store(store), m_streams(streams), m_centralBase(std::move(centralBase))
+    : m_store(store),
+      m_streams(streams),
+      m_centralBase(std::move(centralBase)),
+      m_vod(std::make_unique<VodCommands>(store, streams)),
+      m_comments(std::make_unique<CommentCommands>(store))
 {
 }
+
+Commands::~Commands() = default;
 
 int Commands::dayToken(Clock now)
 {
@@ -117,23 +112,9 @@ std::string Commands::adPageAddress() const
     return m_centralBase + "/ktvads/sponsor.htm";
 }
 
-Commands::Auth Commands::authenticate(std::string &user, const std::string &password, Account &account)
+Auth Commands::authenticate(std::string &user, const std::string &password, Account &account)
 {
-    // Commands that carry "~" for spaces do so over the whole text, so a
-    // name or password with a space may arrive either way.
-    auto found = m_store.account(user);
-    if (!found && user.find('~') != std::string::npos) {
-        user = tildesToSpaces(user);
-        found = m_store.account(user);
-    }
-    if (!found)
-        return Auth::NoUser;
-    account = *found;
-    if (m_store.passwordMatches(user, password))
-        return Auth::Ok;
-    if (password.find('~') != std::string::npos && m_store.passwordMatches(user, tildesToSpaces(password)))
-        return Auth::Ok;
-    return Auth::BadPassword;
+    return devsrv::authenticate(m_store, user, password, account);
 }
 
 bool Commands::looksLikeChannelRequest(const std::string &text)
@@ -168,9 +149,11 @@ Answer Commands::handle(const std::string &text, const RequestInfo &info)
         if (startsWith(text, code))
             return simple(code, text.substr(4), info);
     if (startsWith(text, "adrq"))
-        return withTitle("adrq", text.substr(4), info);
-    if (startsWith(text, "cmtc"))
-        return withTitle("cmtc", text.substr(4), info);
+        return adRequest(text.substr(4));
+    if (auto answer = m_vod->handle(text, info))
+        return *answer;
+    if (auto answer = m_comments->handle(text, info))
+        return *answer;
     if (startsWith(text, "sbac"))
         return subscribe(text.substr(4), info);
     if (startsWith(text, "rrup") || startsWith(text, "rrun"))
@@ -203,7 +186,8 @@ Answer Commands::handle(const std::string &text, const RequestInfo &info)
         start = text.find('^');
     if (start != std::string::npos) {
         const std::size_t end = text.find_first_of("|^", start + 1);
-        unknown.logText = masked(text, start + 1, (end == std::string::npos ? text.size() : end) - start - 1);
+        unknown.logText
+            = maskRange(text, start + 1, (end == std::string::npos ? text.size() : end) - start - 1);
     }
     return unknown;
 }
@@ -223,7 +207,7 @@ Answer Commands::login(const std::string &rest, const RequestInfo &info)
     }
     std::string user = tail->head.substr(0, sep);
     const std::string password = tail->head.substr(sep + 1);
-    a.logText = masked(a.logText, 5 + sep + 1, password.size());
+    a.logText = maskRange(a.logText, 5 + sep + 1, password.size());
 
     Account account;
     switch (authenticate(user, password, account)) {
@@ -290,7 +274,7 @@ Answer Commands::simple(const std::string &code, const std::string &rest, const 
         }
     }
     a.logText = bar == std::string::npos ? code + rest
-                                         : masked(code + rest, code.size() + bar + 1, password.size());
+                                         : maskRange(code + rest, code.size() + bar + 1, password.size());
 
     Account account;
     if (bar == std::string::npos || authenticate(user, password, account) != Auth::Ok) {
@@ -339,33 +323,17 @@ Answer Commands::simple(const std::string &code, const std::string &rest, const 
     return a;
 }
 
-Answer Commands::withTitle(const std::string &code, const std::string &rest, const RequestInfo &)
+Answer Commands::adRequest(const std::string &rest)
 {
     Answer a;
-    a.code = code;
+    a.code = "adrq";
+    a.logText = "adrq" + rest;
+    // user "|" password "|" title; every account sees the same sponsor page, before every title.
     const std::size_t first = rest.find('|');
     const std::size_t last = rest.rfind('|');
-    if (first == std::string::npos || last == first) {
-        a.logText = code + rest;
-        a.body = code == "adrq" ? adPageAddress() : "-1";
-        return a;
-    }
-    std::string user = rest.substr(0, first);
-    const std::string password = rest.substr(first + 1, last - first - 1);
-    const std::string title = rest.substr(last + 1);
-    a.logText = masked(code + rest, code.size() + first + 1, password.size());
-
-    if (code == "adrq") {
-        // Every account sees the same sponsor page, before every title.
-        a.body = adPageAddress();
-        return a;
-    }
-    Account account;
-    if (authenticate(user, password, account) != Auth::Ok) {
-        a.body = "-1";
-        return a;
-    }
-    a.body = std::to_string(m_store.commentCount(title));
+    if (first != std::string::npos && last != first)
+        a.logText = maskRange(a.logText, 4 + first + 1, last - first - 1);
+    a.body = adPageAddress();
     return a;
 }
 
@@ -381,7 +349,7 @@ Answer Commands::subscribe(const std::string &rest, const RequestInfo &info)
     }
     std::string user = fields[0];
     const std::string password = fields[1];
-    a.logText = masked("sbac" + rest, 4 + user.size() + 1, password.size());
+    a.logText = maskRange("sbac" + rest, 4 + user.size() + 1, password.size());
 
     Account account;
     switch (authenticate(user, password, account)) {
@@ -483,13 +451,8 @@ std::string Commands::streamRefusal(std::string &user, const std::string &passwo
 std::string Commands::sessionRefusal(
     const Account &account, const std::string &token, const RequestInfo &info)
 {
-    const auto session = m_store.session(account.name);
-    const int version = session ? session->version : kProtocolVersion;
-    if (version < std::max(kProtocolVersion, account.minVersion))
-        return kUpdate;
-    // One account, one client: a sign-in from elsewhere takes the session over.
-    if (session && session->open && session->address != info.remoteAddress)
-        return kAccessDenied;
+    if (std::string refusal = sessionHolderRefusal(m_store, account, info.remoteAddress); !refusal.empty())
+        return refusal;
     // The token follows the client's local date; a day either way is allowed
     // for clients in another time zone.
     bool tokenOk = false;
@@ -500,7 +463,7 @@ std::string Commands::sessionRefusal(
     }
     if (!tokenOk)
         return kBadClock;
-    if (session)
+    if (m_store.session(account.name))
         m_store.touchSession(account.name, info.now);
     return {};
 }
@@ -519,7 +482,7 @@ Answer Commands::channelRequest(const std::string &text, const RequestInfo &info
     }
     std::string user = fields->head.substr(0, bar);
     const std::string password = fields->head.substr(bar + 1);
-    a.logText = masked(text, bar + 1, password.size());
+    a.logText = maskRange(text, bar + 1, password.size());
     const std::string &wanted = fields->tail[1];
     const std::string &bandwidth = fields->tail[2];
     const std::string &token = fields->tail[4];
@@ -573,7 +536,7 @@ Answer Commands::rerun(const std::string &code, const std::string &rest, const R
     }
     std::string user = fields->head.substr(0, bar);
     const std::string password = fields->head.substr(bar + 1);
-    a.logText = masked(a.logText, code.size() + bar + 1, password.size());
+    a.logText = maskRange(a.logText, code.size() + bar + 1, password.size());
     const std::string &wanted = fields->tail[1];
     const std::string &bandwidth = fields->tail[2];
     const std::string &weekday = fields->tail[3];

@@ -1,37 +1,28 @@
 #pragma once
 
+#include "AccountChecks.h"
+#include "Answer.h"
 #include "Store.h"
 
+#include <memory>
 #include <string>
 
 namespace devsrv {
 
+class CommentCommands;
 class Streams;
+class VodCommands;
 
-// The protocol version the current client sends with "list@"; older ones
-// are told to update.
-constexpr int kProtocolVersion = 190;
 // The client sends the day of the year (1..366) plus this offset as its
 // day token; the server uses it to notice a device clock that is off.
 constexpr int kDayTokenOffset = 11;
-
-struct RequestInfo {
-    std::string remoteAddress;
-    Clock now = 0;
-};
-
-struct Answer {
-    bool known = true; // false: no command matched (HTTP 404)
-    std::string code; // "crds", "channel", "rerun", ... (used by the fault knobs)
-    std::string body;
-    std::string logText; // the command text with its password masked
-};
 
 // Answers the command channel: one command text in, one answer text out.
 class Commands {
 public:
     // centralBase: "http://host:port" of this server, for the addresses it hands out.
     Commands(Store &store, Streams &streams, std::string centralBase);
+    ~Commands();
 
     Answer handle(const std::string &text, const RequestInfo &info);
 
@@ -40,13 +31,12 @@ public:
     std::string adPageAddress() const;
 
 private:
-    enum class Auth { Ok, NoUser, BadPassword };
     Auth authenticate(std::string &user, const std::string &password, Account &account);
 
     Answer login(const std::string &rest, const RequestInfo &info);
     Answer providers(const RequestInfo &info);
     Answer simple(const std::string &code, const std::string &rest, const RequestInfo &info);
-    Answer withTitle(const std::string &code, const std::string &rest, const RequestInfo &info);
+    Answer adRequest(const std::string &rest);
     Answer subscribe(const std::string &rest, const RequestInfo &info);
     Answer channelRequest(const std::string &text, const RequestInfo &info);
     Answer rerun(const std::string &code, const std::string &rest, const RequestInfo &info);
@@ -58,13 +48,15 @@ private:
     std::string sessionRefusal(const Account &account, const std::string &token, const RequestInfo &info);
     std::optional<Channel> channelNamed(const std::string &wanted);
     std::string streamRefusal(std::string &user, const std::string &password, const std::string &token,
-                              const RequestInfo &info, Account &account);
+        const RequestInfo &info, Account &account);
 
     bool looksLikeChannelRequest(const std::string &text);
 
     Store &m_store;
     Streams &m_streams;
     std::string m_centralBase;
+    std::unique_ptr<VodCommands> m_vod;
+    std::unique_ptr<CommentCommands> m_comments;
 };
 
 } // namespace devsrv

@@ -53,6 +53,15 @@ void text(httplib::Response &res, int status, const std::string &body)
     res.set_content(body, "text/plain; charset=utf-8");
 }
 
+// A stored text as one field of a tab-separated admin line.
+std::string adminField(std::string value)
+{
+    for (char &c : value)
+        if (c == '\t' || c == '\n' || c == '\r')
+            c = ' ';
+    return value;
+}
+
 int intParam(const httplib::Request &req, const char *name, int fallback)
 {
     if (!req.has_param(name))
@@ -174,6 +183,8 @@ bool DevServer::start(std::string &error)
                 m_streams->addRerun(
                     c.slug, part, "R" + c.name + " part " + std::to_string(part), kRerunPartSeconds);
         }
+        for (const Title &t : m_store->titles())
+            m_streams->addTitle(t.slug, t.name, t.seconds);
         if (m_options.verbose)
             m_streams->setLog([](const std::string &line) {
                 std::cerr << "kestrel-devserver: stream: " + line + "\n" << std::flush;
@@ -375,6 +386,17 @@ void DevServer::setupCentral(httplib::Server &server)
                 if (!m_store->account(user))
                     return text(res, 404, "no such account"), httplib::Server::HandlerResponse::Handled;
                 m_store->openSession(user, address, kProtocolVersion, "512", nowSeconds());
+            } else if (what == "comment-reports") {
+                std::string body;
+                for (const CommentReport &r : m_store->reports())
+                    body += std::to_string(r.at) + "\t" + adminField(r.reporter) + "\t"
+                        + adminField(r.subject) + "\t" + adminField(r.entry) + "\n";
+                return text(res, 200, body), httplib::Server::HandlerResponse::Handled;
+            } else if (what == "comments") {
+                std::string body;
+                for (const Comment &c : m_store->comments(req.get_param_value("subject")))
+                    body += adminField(c.author) + "\t" + adminField(c.text) + "\n";
+                return text(res, 200, body), httplib::Server::HandlerResponse::Handled;
             } else if (what == "update-key") {
                 return text(res, 200, updatePublicKey()), httplib::Server::HandlerResponse::Handled;
             } else if (what == "clear") {

@@ -4,6 +4,7 @@
 #include "Sqlite.h"
 
 #include <cstdint>
+#include <string>
 
 namespace devsrv {
 
@@ -34,6 +35,7 @@ const SeedAccount kAccounts[] = {
     {"dayuser",   "dayuser",   "U", 20,   true,  false, false, 0,   false},
     {"oldclient", "oldclient", "U", 100,  true,  false, false, 200, false},
     {"pupil",     "pupil",     "U", 30,   true,  true,  true,  0,   true},
+    {"tutor",     "tutor",     "U", 30,   true,  true,  true,  0,   true},
     // clang-format on
 };
 
@@ -107,6 +109,37 @@ const SeedCatalogue kCatalogue[] = {
     { "Lessons", "Algebra Basics", true },
     { "Lessons", "Romanian Grammar", true },
 };
+
+// Prices in credits of the catalogue's titles, and the length of the clip
+// that plays each. "Harbour Lights" costs more than the demo accounts hold;
+// "Mountain Year" is ten minutes long, to seek in.
+struct SeedTitle {
+    const char *name;
+    int price;
+    int seconds;
+};
+
+const SeedTitle kTitles[] = {
+    { "The Long Road", 25, 30 },
+    { "Night Train", 0, 30 },
+    { "Harbour Lights", 500, 30 },
+    { "Deep Blue", 10, 30 },
+    { "Mountain Year", 0, 600 },
+    { "Paper Boats", 0, 30 },
+    { "After Midnight", 15, 30 },
+    { "Velvet Room", 15, 30 },
+    { "Algebra Basics", 0, 30 },
+    { "Romanian Grammar", 5, 30 },
+};
+
+// "The Long Road" -> "the-long-road".
+std::string slugOf(const std::string &name)
+{
+    std::string slug;
+    for (char c : name)
+        slug += c == ' ' ? '-' : (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    return slug;
+}
 
 struct SeedProvider {
     const char *name, *prefixes, *hint;
@@ -185,6 +218,14 @@ void seed(sql::Database &db)
     for (const SeedComment &c : kComments) {
         sql::Statement st(db, "INSERT INTO comments(subject, author, text, at) VALUES(?1, ?2, ?3, 0)");
         st.bind(1, c.subject).bind(2, c.author).bind(3, c.text).run();
+    }
+}
+
+void seedTitles(sql::Database &db)
+{
+    for (const SeedTitle &t : kTitles) {
+        sql::Statement st(db, "INSERT INTO titles(name, slug, price, seconds) VALUES(?1, ?2, ?3, ?4)");
+        st.bind(1, t.name).bind(2, slugOf(t.name)).bind(3, t.price).bind(4, t.seconds).run();
     }
 }
 

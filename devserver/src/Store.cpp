@@ -5,6 +5,7 @@
 namespace devsrv {
 
 void seed(sql::Database &db); // Seed.cpp
+void seedTitles(sql::Database &db); // Seed.cpp
 
 namespace {
 constexpr int kSchemaVersion = 1;
@@ -42,14 +43,22 @@ Store::Store(const std::string &path) : m_db(path)
     std::lock_guard lock(m_mutex);
     m_db.exec("PRAGMA foreign_keys = ON");
     createSchema();
-    sql::Statement seeded(m_db, "SELECT value FROM meta WHERE key = 'seeded'");
-    if (!seeded.step()) {
-        sql::Transaction tx(m_db);
-        seed(m_db);
-        sql::Statement mark(m_db, "INSERT INTO meta(key, value) VALUES('seeded', ?1)");
-        mark.bind(1, std::to_string(kSchemaVersion)).run();
-        tx.commit();
-    }
+    seedOnce("seeded", &seed);
+    // Databases made before the titles had prices get them at their next start.
+    seedOnce("seeded-titles", &seedTitles);
+}
+
+void Store::seedOnce(const char *key, void (*seedFunction)(sql::Database &))
+{
+    sql::Statement seeded(m_db, "SELECT value FROM meta WHERE key = ?1");
+    seeded.bind(1, key);
+    if (seeded.step())
+        return;
+    sql::Transaction tx(m_db);
+    seedFunction(m_db);
+    sql::Statement mark(m_db, "INSERT INTO meta(key, value) VALUES(?1, ?2)");
+    mark.bind(1, key).bind(2, std::to_string(kSchemaVersion)).run();
+    tx.commit();
 }
 
 void Store::createSchema()
@@ -105,6 +114,24 @@ CREATE TABLE IF NOT EXISTS catalogue(
 CREATE TABLE IF NOT EXISTS providers(position INTEGER NOT NULL, name TEXT NOT NULL, prefixes TEXT NOT NULL, hint TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS news(account TEXT NOT NULL, language TEXT NOT NULL, text TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS comments(id INTEGER PRIMARY KEY, subject TEXT NOT NULL, author TEXT NOT NULL, text TEXT NOT NULL, at INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS comment_reports(
+    id INTEGER PRIMARY KEY, subject TEXT NOT NULL, entry TEXT NOT NULL, reporter TEXT NOT NULL, at INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS titles(
+    name TEXT PRIMARY KEY, slug TEXT NOT NULL UNIQUE, price INTEGER NOT NULL, seconds INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS purchases(
+    account TEXT NOT NULL REFERENCES accounts(name),
+    title TEXT NOT NULL REFERENCES titles(name),
+    price INTEGER NOT NULL,
+    at INTEGER NOT NULL,
+    PRIMARY KEY(account, title));
+CREATE TABLE IF NOT EXISTS title_views(account TEXT NOT NULL, title TEXT NOT NULL, at INTEGER NOT NULL);
+CREATE INDEX IF NOT EXISTS title_views_title ON title_views(title);
+CREATE TABLE IF NOT EXISTS grades(
+    account TEXT NOT NULL REFERENCES accounts(name),
+    title TEXT NOT NULL REFERENCES titles(name),
+    grade INTEGER NOT NULL CHECK(grade BETWEEN 1 AND 5),
+    at INTEGER NOT NULL,
+    PRIMARY KEY(account, title));
 )sql");
 }
 
@@ -334,6 +361,138 @@ std::int64_t Store::commentCount(const std::string &subject)
     st.bind(1, subject);
     st.step();
     return st.integer(0);
+}
+
+std::vector<Comment> Store::comments(const std::string &subject)
+{
+    std::lock_guard lock(m_mutex);
+    std::vector<Comment> out;
+    sql::Statement st(m_db, "SELECT author, text FROM comments WHERE subject = ?1 ORDER BY at, id");
+    st.bind(1, subject);
+    while (st.step())
+        out.push_back({ st.text(0), st.text(1) });
+    return out;
+}
+
+void Store::addComment(
+    const std::string &subject, const std::string &author, const std::string &text, Clock now)
+{
+    std::lock_guard lock(m_mutex);
+    sql::Statement st(m_db, "INSERT INTO comments(subject, author, text, at) VALUES(?1, ?2, ?3, ?4)");
+    st.bind(1, subject).bind(2, author).bind(3, text).bind(4, now).run();
+}
+
+void Store::addReport(const CommentReport &report)
+{
+    std::lock_guard lock(m_mutex);
+    sql::Statement st(
+        m_db, "INSERT INTO comment_reports(subject, entry, reporter, at) VALUES(?1, ?2, ?3, ?4)");
+    st.bind(1, report.subject).bind(2, report.entry).bind(3, report.reporter).bind(4, report.at).run();
+}
+
+std::vector<CommentReport> Store::reports()
+{
+    std::lock_guard lock(m_mutex);
+    std::vector<CommentReport> out;
+    sql::Statement st(m_db, "SELECT subject, entry, reporter, at FROM comment_reports ORDER BY id");
+    while (st.step())
+        out.push_back({ st.text(0), st.text(1), st.text(2), st.integer(3) });
+    return out;
+}
+
+std::vector<Title> Store::titles()
+{
+    std::lock_guard lock(m_mutex);
+    std::vector<Title> out;
+    sql::Statement st(m_db,
+        "SELECT t.name, t.slug, t.price, t.seconds, min(c.edu_only) FROM titles t "
+        "LEFT JOIN catalogue c ON c.title = t.name GROUP BY t.name ORDER BY min(c.position)");
+    while (st.step())
+        out.push_back({ st.text(0), st.text(1), static_cast<int>(st.integer(2)),
+            static_cast<int>(st.integer(3)), st.integer(4) != 0 });
+    return out;
+}
+
+std::optional<Title> Store::title(const std::string &name, bool edu)
+{
+    std::lock_guard lock(m_mutex);
+    sql::Statement st(m_db,
+        "SELECT t.name, t.slug, t.price, t.seconds, min(c.edu_only) FROM titles t "
+        "JOIN catalogue c ON c.title = t.name WHERE t.name = ?1 AND (c.edu_only = 0 OR ?2) "
+        "GROUP BY t.name");
+    st.bind(1, name).bind(2, edu ? 1 : 0);
+    if (!st.step())
+        return std::nullopt;
+    return Title { st.text(0), st.text(1), static_cast<int>(st.integer(2)), static_cast<int>(st.integer(3)),
+        st.integer(4) != 0 };
+}
+
+bool Store::owns(const std::string &account, const std::string &title)
+{
+    std::lock_guard lock(m_mutex);
+    sql::Statement st(m_db, "SELECT 1 FROM purchases WHERE account = ?1 AND title = ?2");
+    st.bind(1, account).bind(2, title);
+    return st.step();
+}
+
+Purchase Store::buyTitle(const std::string &account, const Title &title, Clock now)
+{
+    std::lock_guard lock(m_mutex);
+    if (title.price <= 0)
+        return Purchase::Owned;
+    sql::Transaction tx(m_db);
+    sql::Statement owned(m_db, "SELECT 1 FROM purchases WHERE account = ?1 AND title = ?2");
+    owned.bind(1, account).bind(2, title.name);
+    if (owned.step())
+        return Purchase::Owned;
+    sql::Statement balance(m_db, "SELECT credits FROM accounts WHERE name = ?1");
+    balance.bind(1, account);
+    if (!balance.step() || balance.integer(0) < title.price)
+        return Purchase::TooExpensive;
+
+    sql::Statement charge(m_db, "UPDATE accounts SET credits = credits - ?2 WHERE name = ?1");
+    charge.bind(1, account).bind(2, title.price).run();
+    sql::Statement bought(m_db, "INSERT INTO purchases(account, title, price, at) VALUES(?1, ?2, ?3, ?4)");
+    bought.bind(1, account).bind(2, title.name).bind(3, title.price).bind(4, now).run();
+    sql::Statement log(m_db, "INSERT INTO ledger(account, what, credits, at) VALUES(?1, ?2, ?3, ?4)");
+    log.bind(1, account).bind(2, "video on demand: " + title.name).bind(3, -title.price).bind(4, now).run();
+    tx.commit();
+    return Purchase::Bought;
+}
+
+void Store::recordTitleView(const std::string &account, const std::string &title, Clock now)
+{
+    std::lock_guard lock(m_mutex);
+    sql::Statement st(m_db, "INSERT INTO title_views(account, title, at) VALUES(?1, ?2, ?3)");
+    st.bind(1, account).bind(2, title).bind(3, now).run();
+}
+
+TitleInfo Store::titleInfo(const std::string &account, const std::string &title)
+{
+    std::lock_guard lock(m_mutex);
+    TitleInfo info;
+    sql::Statement views(m_db, "SELECT count(*) FROM title_views WHERE title = ?1");
+    views.bind(1, title);
+    views.step();
+    info.views = views.integer(0);
+    sql::Statement grades(m_db,
+        "SELECT count(*), coalesce(sum(grade), 0), coalesce(max(account = ?2), 0) FROM grades WHERE title = "
+        "?1");
+    grades.bind(1, title).bind(2, account);
+    grades.step();
+    info.grades = grades.integer(0);
+    info.gradeSum = grades.integer(1);
+    info.ratedByAccount = grades.integer(2) != 0;
+    return info;
+}
+
+void Store::setGrade(const std::string &account, const std::string &title, int grade, Clock now)
+{
+    std::lock_guard lock(m_mutex);
+    sql::Statement st(m_db,
+        "INSERT INTO grades(account, title, grade, at) VALUES(?1, ?2, ?3, ?4) "
+        "ON CONFLICT(account, title) DO UPDATE SET grade = ?3, at = ?4");
+    st.bind(1, account).bind(2, title).bind(3, grade).bind(4, now).run();
 }
 
 } // namespace devsrv

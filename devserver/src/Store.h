@@ -9,9 +9,11 @@
 #include <vector>
 
 // The devserver's state in one SQLite file: accounts, channels,
-// subscriptions, sessions, viewing history, catalogue, providers, news and
-// comments. Created and seeded on first use; everything the client changes
-// (credits, subscriptions, sessions) is written at once and survives restarts.
+// subscriptions, sessions, viewing history, catalogue, providers, news,
+// video-on-demand titles with their purchases, views and grades, comments
+// and comment reports. Created and seeded on first use; everything the client
+// changes (credits, subscriptions, sessions, purchases, grades, comments) is
+// written at once and survives restarts.
 namespace devsrv {
 
 using Clock = std::int64_t; // seconds since the epoch
@@ -61,6 +63,34 @@ struct CatalogueEntry {
     std::string category, title;
 };
 
+// A video-on-demand title of the catalogue and the file that plays it.
+struct Title {
+    std::string name; // as the catalogue shows it
+    std::string slug; // stream path element: lower case, spaces as "-"
+    int price = 0; // credits; 0 is free
+    int seconds = 0; // length of its clip
+    bool eduOnly = false; // listed for education accounts only
+};
+
+enum class Purchase { Owned, Bought, TooExpensive };
+
+// What the education network's title bar shows about a title.
+struct TitleInfo {
+    std::int64_t views = 0;
+    std::int64_t grades = 0;
+    std::int64_t gradeSum = 0;
+    bool ratedByAccount = false;
+};
+
+struct Comment {
+    std::string author, text;
+};
+
+struct CommentReport {
+    std::string subject, entry, reporter;
+    Clock at = 0;
+};
+
 class Store {
 public:
     explicit Store(const std::string &path);
@@ -93,9 +123,29 @@ public:
     std::vector<Provider> providers();
     std::optional<std::string> news(const std::string &account, const std::string &language);
     std::int64_t commentCount(const std::string &subject);
+    // Oldest first.
+    std::vector<Comment> comments(const std::string &subject);
+    void addComment(
+        const std::string &subject, const std::string &author, const std::string &text, Clock now);
+    void addReport(const CommentReport &report);
+    std::vector<CommentReport> reports();
+
+    std::vector<Title> titles();
+    // A title the account's catalogue lists.
+    std::optional<Title> title(const std::string &name, bool edu);
+    bool owns(const std::string &account, const std::string &title);
+    // Charges the title's price once: a title the account owns (or a free
+    // one) costs nothing again. Nothing changes when the balance is too low.
+    Purchase buyTitle(const std::string &account, const Title &title, Clock now);
+    // One more view: a request answered with the title's address.
+    void recordTitleView(const std::string &account, const std::string &title, Clock now);
+    TitleInfo titleInfo(const std::string &account, const std::string &title);
+    // One grade per account and title; a new one replaces the old.
+    void setGrade(const std::string &account, const std::string &title, int grade, Clock now);
 
 private:
     void createSchema();
+    void seedOnce(const char *key, void (*seedFunction)(sql::Database &));
 
     std::mutex m_mutex;
     sql::Database m_db;

@@ -38,6 +38,11 @@ std::string Streams::rerunPath(const std::string &slug, int part)
     return "rerun/" + slug + "_" + std::to_string(part) + ".asf";
 }
 
+std::string Streams::titlePath(const std::string &slug)
+{
+    return "vod/" + slug + ".asf";
+}
+
 void Streams::addLive([[maybe_unused]] const std::string &slug, [[maybe_unused]] const std::string &label)
 {
 #ifdef KTV_HAVE_DEVSTREAM
@@ -50,6 +55,14 @@ void Streams::addRerun([[maybe_unused]] const std::string &slug, [[maybe_unused]
 {
 #ifdef KTV_HAVE_DEVSTREAM
     m_server->addFile(rerunPath(slug, part), label, seconds);
+#endif
+}
+
+void Streams::addTitle([[maybe_unused]] const std::string &slug, [[maybe_unused]] const std::string &label,
+    [[maybe_unused]] int seconds)
+{
+#ifdef KTV_HAVE_DEVSTREAM
+    m_server->addFile(titlePath(slug), label, seconds);
 #endif
 }
 

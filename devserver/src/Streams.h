@@ -21,9 +21,12 @@ public:
 
     static std::string livePath(const std::string &slug);
     static std::string rerunPath(const std::string &slug, int part);
+    static std::string titlePath(const std::string &slug);
 
     void addLive(const std::string &slug, const std::string &label);
     void addRerun(const std::string &slug, int part, const std::string &label, int seconds);
+    // A video-on-demand title: a finite, seekable file.
+    void addTitle(const std::string &slug, const std::string &label, int seconds);
 
     // Starts the stream server when serving; true when nothing failed.
     bool start(std::string &error);

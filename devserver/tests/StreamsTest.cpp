@@ -223,6 +223,37 @@ TEST(Streams, ChannelAndRerunAddressesPlay)
 #endif
 }
 
+// Video-on-demand titles play as finite files of their own length: the
+// ten-minute title is there to seek in.
+TEST(Streams, TitlesPlayAsFilesOfTheirLength)
+{
+#ifndef KTV_HAVE_DEVSTREAM
+    GTEST_SKIP() << "built without the stream server";
+#else
+    if (std::system("ffprobe -version >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "ffprobe is not installed";
+    TempDir dir;
+    RunningServer server(dir.path(), true, mediaDir());
+    struct Case {
+        const char *request;
+        double seconds;
+    };
+    const Case cases[] = {
+        { "vodademo|demo^none^Night~Train^512", 30 },
+        { "vodademo|demo^none^The~Long~Road^512", 30 },
+        { "vodedemo|demo^none^Mountain~Year^512", 600 },
+    };
+    for (const Case &c : cases) {
+        const std::string address = server.ask(c.request);
+        ASSERT_EQ(address.rfind("mms://", 0), 0u) << address;
+        const double seconds = std::atof(probe(asHttp(address), "format=duration").c_str());
+        EXPECT_NEAR(seconds, c.seconds, c.seconds / 10) << address;
+        const double overMmsh = std::atof(probe(asMmsh(address), "format=duration").c_str());
+        EXPECT_NEAR(overMmsh, c.seconds, c.seconds / 10) << address;
+    }
+#endif
+}
+
 // A live channel answers a Windows Media player (NSPlayer and its pragmas)
 // in MMSH framing, a Describe with the header alone and a Play with the
 // header and the packets, and every other client with plain ASF: the same
