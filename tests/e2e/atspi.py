@@ -13,6 +13,7 @@ Usage: atspi.py [--timeout SECONDS] COMMAND ARGUMENTS...
   pick LIST ITEM        make ITEM the current entry of the list named LIST
   activate LIST ITEM    pick ITEM and press Enter on it (what a double click does)
   type NAME TEXT        replace the text of the field named NAME with TEXT
+  value NAME NUMBER     set the value of the enabled slider named NAME to NUMBER
   message               print the text of the message box on screen
   dump                  print every shown control: role, name, states
 
@@ -170,6 +171,15 @@ def type_text(name, text, timeout):
     field.queryEditableText().setTextContents(text)
 
 
+def set_value(name, number, timeout):
+    slider = wait_for(
+        lambda a: role_of(a) == "slider" and a.name == name and a.getState().contains(pyatspi.STATE_ENABLED),
+        "enabled slider %r" % name,
+        timeout,
+    )
+    slider.queryValue().currentValue = float(number)
+
+
 def message(timeout):
     def is_box(acc):
         return role_of(acc) in MESSAGE_ROLES and any(
@@ -198,6 +208,7 @@ COMMANDS = {
     "pick": (2, lambda a, t: pick(a[0], a[1], t)),
     "activate": (2, lambda a, t: activate(a[0], a[1], t)),
     "type": (2, lambda a, t: type_text(a[0], a[1], t)),
+    "value": (2, lambda a, t: set_value(a[0], a[1], t)),
     "message": (0, lambda a, t: message(t)),
     "dump": (0, lambda a, t: dump(t)),
 }
