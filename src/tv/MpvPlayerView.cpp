@@ -270,6 +270,9 @@ void MpvPlayerView::leaveEvent(QEvent *event)
 void MpvPlayerView::seekTo(double seconds)
 {
     const QByteArray at = QByteArray::number(seconds);
+    // The first picture drawn at the new position is reported as a play's first is.
+    m_frameReady = false;
+    m_frameShown = false;
     command({"seek", at.constData(), "absolute"});
 }
 
@@ -326,6 +329,8 @@ PlayerView::Progress MpvPlayerView::progress() const
 void MpvPlayerView::seekRelative(double seconds)
 {
     const QByteArray amount = QByteArray::number(seconds);
+    m_frameReady = false;
+    m_frameShown = false;
     command({"seek", amount.constData(), "relative"});
 }
 

@@ -46,7 +46,7 @@ public:
         return false;
     }
 
-    std::function<void()> onFirstFrame;                 // the first picture of a play is on screen
+    std::function<void()> onFirstFrame;                 // the first picture of a play (or after a seek) is on screen
     std::function<void(const QString &why)> onFailed;   // the stream could not be opened or broke
     std::function<void()> onEnded;                      // the end of finite media
     std::function<void(int percent)> onBuffering;       // while filling the cache
