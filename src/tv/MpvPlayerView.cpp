@@ -153,9 +153,14 @@ void MpvPlayerView::handleEvents()
             if (!m_playing || end->reason == MPV_END_FILE_REASON_STOP)
                 continue;
             m_playing = false;
-            if (end->reason == MPV_END_FILE_REASON_ERROR && onFailed)
+            // Without a sound device the picture plays on alone, and the engine
+            // still names the missing audio output as the error of the file
+            // when it ends: that end is the media's end, not a failure.
+            const bool silentEnd = end->reason == MPV_END_FILE_REASON_ERROR
+                                   && end->error == MPV_ERROR_AO_INIT_FAILED;
+            if (end->reason == MPV_END_FILE_REASON_ERROR && !silentEnd && onFailed)
                 onFailed(QString::fromUtf8(mpv_error_string(end->error)));
-            else if (end->reason == MPV_END_FILE_REASON_EOF && onEnded)
+            else if ((end->reason == MPV_END_FILE_REASON_EOF || silentEnd) && onEnded)
                 onEnded();
         } else if (event->event_id == MPV_EVENT_PROPERTY_CHANGE) {
             const auto *property = static_cast<mpv_event_property *>(event->data);
