@@ -29,7 +29,7 @@ catalogue() {
     xdotool key "$@"
 }
 count() { grep -c -- "$1" "$work/client.log" || true; }
-wait_count() { for _ in $(seq 200); do [ "$(count "$1")" -ge "$2" ] && return 0; sleep 0.05; done; fail "no $1"; }
+wait_count() { for _ in $(seq 300); do [ "$(count "$1")" -ge "$2" ] && return 0; sleep 0.05; done; fail "no $1"; }
 median() { printf '%s\n' "$@" | sort -n | awk '{a[NR]=$1} END{print a[int((NR+1)/2)]}'; }
 
 buy_ms=()
@@ -65,9 +65,11 @@ done
 
 # Seeking: Documentaries > Mountain Year (free, 600 s).
 frames=$(count ' first-frame ')
+adverts=$(count ' advert video in front')
 catalogue Down Down Right Down Return
 wait_count ' first-frame ' $((frames + 1))
-for _ in $(seq 120); do grep -q ' advert video in front' "$work/client.log" && break; sleep 0.1; done
+# The sponsor's page of this play goes first; then a click on the video shows the player bar.
+wait_count ' advert video in front' $((adverts + 1))
 sleep 1
 main=$(xdotool search --onlyvisible --name 'Kestrel TV by Kestrel Rezudaz ltd' | head -n1)
 eval "$(xdotool getwindowgeometry --shell "$main")"

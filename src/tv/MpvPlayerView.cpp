@@ -40,6 +40,10 @@ MpvPlayerView::MpvPlayerView(QWidget *parent) : QOpenGLWidget(parent)
     mpv_set_option_string(m_mpv, "cache", "yes");
     mpv_set_option_string(m_mpv, "cache-pause-initial", "no");
     mpv_set_option_string(m_mpv, "network-timeout", "15");
+    // The window draws each frame when it is told one is ready: rendering it
+    // ahead of its time (50 ms by default) only delays the first picture after
+    // a start or a seek.
+    mpv_set_option_string(m_mpv, "video-timing-offset", "0");
     // KTV_MPV_LOG=FILE writes the engine's own log, for finding playback trouble.
     if (const QByteArray log = qgetenv("KTV_MPV_LOG"); !log.isEmpty())
         mpv_set_option_string(m_mpv, "log-file", log.constData());

@@ -27,6 +27,7 @@ grep -q -F "25 credits are required to view this material. Continue?" <<<"$quest
 import -window root "${shot%.png}-question.png"
 grep -q ' command .*/vodedemo|\*\*\*^none^The~Long~Road^512' "$work/client.log" || fail "no price request"
 ! grep -q ' command .*Video~on~Demand>' "$work/client.log" || fail "the catalogue entry was requested as a channel"
+adverts=$(grep -c ' advert video in front' "$work/client.log" || true)
 atspi press "push button" "Yes" || fail "no Yes"
 
 for _ in $(seq 150); do grep -q ' first-frame ' "$work/client.log" && break; sleep 0.1; done
@@ -39,7 +40,10 @@ atspi tab "Account" || fail "no Account page"
 atspi wait label "Credits: 75" || fail "the balance is not 75"
 
 # The video comes forward after the sponsor's page; a click on it shows the player bar.
-for _ in $(seq 120); do grep -q ' advert video in front' "$work/client.log" && break; sleep 0.1; done
+for _ in $(seq 120); do
+    [ "$(grep -c ' advert video in front' "$work/client.log")" -gt "$adverts" ] && break
+    sleep 0.1
+done
 main=$(xdotool search --onlyvisible --name 'Kestrel TV by Kestrel Rezudaz ltd' | head -n1)
 [ -n "$main" ] || fail "no main window"
 eval "$(xdotool getwindowgeometry --shell "$main")"
