@@ -38,6 +38,9 @@
 #include "protocol/ReachabilityProbe.h"
 #include "vod/CommentController.h"
 #include "vod/CommentWindow.h"
+#include "vod/TitleBar.h"
+#include "vod/VodController.h"
+#include "vod/VodWindowSurface.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -178,6 +181,26 @@ void KestrelApp::start()
     m_recording->shutdownRequested = [this] { m_desktop->shutdownPrompt().run(); };
     // The Re-Run page's hour list follows "24 hour time format".
     connect(m_main->optionsPage(), &OptionsPage::timeFormatChanged, m_main->rerunPage(), &RerunPage::ChangeTimeFormat);
+
+    // Video on demand: a catalogue title is asked for, bought and played.
+    m_vodSurface = std::make_unique<VodWindowSurface>(VodWindowSurface::Parts{
+        *m_main, *m_sessionController, *m_player, *m_parentalPrompt, [this] {
+            return m_networks.GetServer2(m_session.serverBaseAddress);
+        }});
+    m_vodSurface->balloon = [this](const QString &text, int ms) { m_desktop->tray().showBalloon(text, ms); };
+    m_vod = std::make_unique<VodController>(
+        VodController::Parts{m_session, m_channel, m_parental, *m_vodSurface});
+    connect(m_main.get(), &MainWindow::catalogueTitleChosen, this,
+            [this](const QString &title, bool adult) { m_vod->request(title, adult); });
+    connect(m_main->titleBar(), &TitleBar::rateClicked, this, [this](const QString &grade) { m_vod->rate(grade); });
+    connect(m_main->titleBar(), &TitleBar::homePageClicked, this, [this] {
+        if (!m_main->homePage().isEmpty())
+            QDesktopServices::openUrl(QUrl(m_main->homePage()));
+    });
+    // Whatever plays next, and the end of a session, take the title's strip and Play button away.
+    connect(player, &PlayerController::contentStarted, this, [this] { m_main->setTitleControlsShown(false); });
+    connect(m_sessionController.get(), &SessionController::sessionEnded, this,
+            [this] { m_main->setTitleControlsShown(false); });
 
     // Self-update, and what lies around the player.
     m_updater = std::make_unique<SelfUpdater>(

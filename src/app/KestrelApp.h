@@ -17,6 +17,8 @@
 #include <memory>
 
 class ChannelSwitcher;
+class VodController;
+class VodWindowSurface;
 class PlayerController;
 class DesktopIntegration;
 class RemoteCommands;
@@ -111,4 +113,6 @@ private:
     std::unique_ptr<SelfUpdater> m_updater;
     std::unique_ptr<PlayerExtras> m_extras;
     std::unique_ptr<CommentController> m_commentController;
+    std::unique_ptr<VodWindowSurface> m_vodSurface;
+    std::unique_ptr<VodController> m_vod;
 };

@@ -59,7 +59,12 @@ SessionController::SessionController(Parts parts) : m(parts)
     connect(options, &OptionsPage::refreshClicked, this, &SessionController::StartStuff);
     connect(options, &OptionsPage::recommendClicked, this, &SessionController::Recommend);
     connect(&m.main, &MainWindow::channelClicked, this, &SessionController::channelClicked);
-    connect(&m.main, &MainWindow::channelActivated, this, [this] {
+    connect(&m.main, &MainWindow::channelActivated, this, [this](const QString &caption) {
+        // Enter on the catalogue entry opens its menu, where Enter chooses a title.
+        if (ChannelList::isCatalogueEntry(caption)) {
+            m.main.popupCatalogueMenu();
+            return;
+        }
         if (startSelectedChannel)
             startSelectedChannel();
     });

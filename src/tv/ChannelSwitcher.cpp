@@ -47,6 +47,10 @@ ChannelSwitcher::~ChannelSwitcher() = default;
 
 void ChannelSwitcher::ChangeChannelClick()
 {
+    // The catalogue entry opens the catalogue menu; it is no channel the server could start.
+    if (const QListWidgetItem *current = m.main.channelList()->currentItem();
+        current && ChannelList::isCatalogueEntry(current->text()))
+        return;
     if (m_startGuard.isActive())
         return;
     m_startGuard.start();

@@ -8,6 +8,7 @@
 #include "PlayerLayout.h"
 #include "recording/RecordingPage.h"
 #include "recording/RerunPage.h"
+#include "vod/TitleBar.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -108,6 +109,13 @@ MainWindow::MainWindow(AppState &state, QWidget *parent) : QMainWindow(parent), 
     m_messageTimer = new QTimer(this);
     m_messageTimer->setSingleShot(true);
     connect(m_messageTimer, &QTimer::timeout, this, &MainWindow::hideMessage);
+
+    // A title's strip at the top of the video and its Play button near the bottom.
+    m_titleBar = new TitleBar(central);
+    m_titlePlay = new QPushButton(central);
+    m_titlePlay->setObjectName(QStringLiteral("titlePlay"));
+    m_titlePlay->hide();
+    connect(m_titlePlay, &QPushButton::clicked, this, &MainWindow::playPauseRequested);
 
     m_playerBar = new PlayerBar(central);
     connect(m_playerBar, &PlayerBar::muteClicked, this, &MainWindow::muteRequested);
@@ -316,7 +324,12 @@ void MainWindow::placeOverlays()
     m_message->move(video.right() + 1 - kMessageWidth, video.top());
     m_message2->move(video.left(), video.bottom() + 1 - kMessageHeight);
     m_playerBar->setGeometry(video.left(), video.bottom() + 1 - PlayerBar::kHeight, video.width(), PlayerBar::kHeight);
-    for (QWidget *overlay : {static_cast<QWidget *>(m_playerBar), static_cast<QWidget *>(m_message),
+    m_titleBar->setGeometry(video.left(), video.top(), video.width(), TitleBar::kHeight);
+    // 10 pixels left of the centre and above the bottom; the comment button takes the right side.
+    m_titlePlay->adjustSize();
+    m_titlePlay->move(video.center().x() - 10 - m_titlePlay->width(), video.bottom() + 1 - 10 - m_titlePlay->height());
+    for (QWidget *overlay : {static_cast<QWidget *>(m_titleBar), static_cast<QWidget *>(m_titlePlay),
+                             static_cast<QWidget *>(m_playerBar), static_cast<QWidget *>(m_message),
                              static_cast<QWidget *>(m_message2)})
         overlay->raise();
 }
@@ -539,6 +552,7 @@ void MainWindow::setSupportTexts(const QString &site, const QString &forumCaptio
     auto link = [](const QString &target, const QString &text) {
         return QStringLiteral("<a href=\"%1\">%2</a>").arg(target.toHtmlEscaped(), text.toHtmlEscaped());
     };
+    m_homePage = site;
     m_site->setText(link(site, site));
     m_forumCaption->setText(GetLang(forumCaption));
     m_forum->setText(link(forum, forum));
@@ -632,8 +646,21 @@ bool MainWindow::muted() const
     return m_muted;
 }
 
+void MainWindow::setTitleControlsShown(bool shown)
+{
+    m_titleControls = shown;
+    // Mode 0's player brings its own play button.
+    m_titlePlay->setVisible(shown && !m_ownControls);
+    if (shown)
+        placeOverlays();
+    else
+        m_titleBar->hide();
+}
+
 void MainWindow::setPlaying(bool playing)
 {
+    m_titlePlaying = playing;
+    m_titlePlay->setText(GetLang(playing ? QStringLiteral("Pause") : QStringLiteral("Play")));
     m_playPauseButton->setKind(playing ? PictureButton::Pause : PictureButton::Play);
     m_playerBar->setPauseCaption(playing);
 }
@@ -645,6 +672,7 @@ void MainWindow::setOwnControlsShown(bool shown)
                        static_cast<QWidget *>(m_mute)})
         w->setVisible(!shown && !m_fullScreen);
     m_ownControls = shown;
+    m_titlePlay->setVisible(m_titleControls && !shown);
 }
 
 void MainWindow::setRenderingMode(int mode)
@@ -907,6 +935,8 @@ void MainWindow::ChangeLanguage()
         button->setAccessibleDescription(button->toolTip());
     }
     m_playerBar->ChangeLanguage();
+    m_titleBar->ChangeLanguage();
+    m_titlePlay->setText(GetLang(m_titlePlaying ? QStringLiteral("Pause") : QStringLiteral("Play")));
     m_shutdownMenu->setTitle(GetLang(QStringLiteral("Shutdown PC")));
     for (QAction *item : m_shutdownMenu->actions())
         item->setText(GetLang(item->data().toString()));

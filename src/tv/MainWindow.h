@@ -21,6 +21,7 @@ class QTabWidget;
 class QTimer;
 class RecordingPage;
 class RerunPage;
+class TitleBar;
 
 // The main window: the video area with its message line, the channel list on
 // the right, and the pages below. It is created at start, hidden, and shown
@@ -97,6 +98,13 @@ public:
     void setVideoTopLine(QWidget *line);
     // The Account page's welcome line becomes "Now watching: title".
     void setNowWatching(const QString &title, const QString &commentCount = {}) override;
+    // The education networks' views/rating strip over the top of the video.
+    TitleBar *titleBar() const { return m_titleBar; }
+    // The "Play"/"Pause" button over the video, for a title the window plays.
+    QPushButton *titlePlayButton() const { return m_titlePlay; }
+    void setTitleControlsShown(bool shown);
+    // The service's home page, as the Support page links it.
+    QString homePage() const { return m_homePage; }
     // After a logout only the "Kestrel TV" item of the pop-up menu stays.
     void hideSessionMenus();
 
@@ -181,6 +189,11 @@ private:
     PictureButton *m_playPauseButton;
     PictureButton *m_commentButton;
     PictureButton *m_guideButton;
+    TitleBar *m_titleBar;
+    QPushButton *m_titlePlay;
+    bool m_titleControls = false;
+    bool m_titlePlaying = true;
+    QString m_homePage;
     class QSizeGrip *m_sizeGrip;
     QWidget *m_mostViewed = nullptr;
     QPoint m_dragFrom;

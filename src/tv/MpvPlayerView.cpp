@@ -40,6 +40,10 @@ MpvPlayerView::MpvPlayerView(QWidget *parent) : QOpenGLWidget(parent)
     mpv_set_option_string(m_mpv, "cache", "yes");
     mpv_set_option_string(m_mpv, "cache-pause-initial", "no");
     mpv_set_option_string(m_mpv, "network-timeout", "15");
+    // The window draws each frame when it is told one is ready: rendering it
+    // ahead of its time (50 ms by default) only delays the first picture after
+    // a start or a seek.
+    mpv_set_option_string(m_mpv, "video-timing-offset", "0");
     // KTV_MPV_LOG=FILE writes the engine's own log, for finding playback trouble.
     if (const QByteArray log = qgetenv("KTV_MPV_LOG"); !log.isEmpty())
         mpv_set_option_string(m_mpv, "log-file", log.constData());
@@ -153,9 +157,14 @@ void MpvPlayerView::handleEvents()
             if (!m_playing || end->reason == MPV_END_FILE_REASON_STOP)
                 continue;
             m_playing = false;
-            if (end->reason == MPV_END_FILE_REASON_ERROR && onFailed)
+            // Without a sound device the picture plays on alone, and the engine
+            // still names the missing audio output as the error of the file
+            // when it ends: that end is the media's end, not a failure.
+            const bool silentEnd = end->reason == MPV_END_FILE_REASON_ERROR
+                                   && end->error == MPV_ERROR_AO_INIT_FAILED;
+            if (end->reason == MPV_END_FILE_REASON_ERROR && !silentEnd && onFailed)
                 onFailed(QString::fromUtf8(mpv_error_string(end->error)));
-            else if (end->reason == MPV_END_FILE_REASON_EOF && onEnded)
+            else if ((end->reason == MPV_END_FILE_REASON_EOF || silentEnd) && onEnded)
                 onEnded();
         } else if (event->event_id == MPV_EVENT_PROPERTY_CHANGE) {
             const auto *property = static_cast<mpv_event_property *>(event->data);
@@ -270,6 +279,9 @@ void MpvPlayerView::leaveEvent(QEvent *event)
 void MpvPlayerView::seekTo(double seconds)
 {
     const QByteArray at = QByteArray::number(seconds);
+    // The first picture drawn at the new position is reported as a play's first is.
+    m_frameReady = false;
+    m_frameShown = false;
     command({"seek", at.constData(), "absolute"});
 }
 
@@ -289,6 +301,11 @@ PlayerView::Progress MpvPlayerView::progress() const
     int waiting = 0;
     if (mpv_get_property(m_mpv, "paused-for-cache", MPV_FORMAT_FLAG, &waiting) >= 0)
         p.buffering = waiting != 0;
+    // A title served with seeks (MMS stream-time seeks, HTTP byte ranges) moves
+    // anywhere before all of it has arrived.
+    int seekable = 0;
+    if (mpv_get_property(m_mpv, "seekable", MPV_FORMAT_FLAG, &seekable) >= 0)
+        p.seekable = seekable != 0;
     mpv_get_property(m_mpv, "time-pos", MPV_FORMAT_DOUBLE, &p.position);
     mpv_get_property(m_mpv, "duration", MPV_FORMAT_DOUBLE, &p.duration);
     mpv_node state;
@@ -321,6 +338,8 @@ PlayerView::Progress MpvPlayerView::progress() const
 void MpvPlayerView::seekRelative(double seconds)
 {
     const QByteArray amount = QByteArray::number(seconds);
+    m_frameReady = false;
+    m_frameShown = false;
     command({"seek", amount.constData(), "relative"});
 }
 

@@ -38,10 +38,18 @@ PlayerBar::PlayerBar(QWidget *parent) : QWidget(parent)
     connect(m_hide, &QPushButton::clicked, this, &QWidget::hide);
     connect(m_pause, &QPushButton::clicked, this, &PlayerBar::pauseClicked);
     connect(m_mute, &QPushButton::clicked, this, &PlayerBar::muteClicked);
-    connect(m_position, &QSlider::sliderReleased, this, [this] {
+    auto seek = [this] {
         const double length = m_position->property("length").toDouble();
-        if (length > 0)
+        if (length > 0 && m_position->isEnabled())
             Q_EMIT seekRequested(length * m_position->value() / kSliderSteps);
+    };
+    // A drag seeks where it ends; a click on the groove, the keys and assistive
+    // technology move the value at once. The player's own updates come with
+    // the signals blocked (setPosition).
+    connect(m_position, &QSlider::sliderReleased, this, seek);
+    connect(m_position, &QSlider::valueChanged, this, [this, seek] {
+        if (!m_position->isSliderDown())
+            seek();
     });
     ChangeLanguage();
     hide();

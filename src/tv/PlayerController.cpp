@@ -89,6 +89,13 @@ PlayerView *PlayerController::ensurePlayer()
     m.main.setVideoWidget(m_player->widget());
     m_player->setKeepAspect(m.main.playbackOptions().keepAspectRatio);
     m_player->onFirstFrame = [this] {
+        if (m_seeking) {
+            // A picture at the position a seek asked for, not a new play.
+            m_seeking = false;
+            DiagnosticLog::write(QStringLiteral("seek-frame"),
+                QStringLiteral("%1 after %2 ms").arg(m_playing).arg(m_seekClock.elapsed()));
+            return;
+        }
         m_frameSeen = true;
         m_reconnects = 0;
         DiagnosticLog::write(QStringLiteral("first-frame"),
@@ -202,6 +209,7 @@ void PlayerController::PlayContent(
     m_live = live;
     m_cacheSeconds = bufferMs / 1000.0;
     m_frameSeen = false;
+    m_seeking = false;
     m_reconnects = 0;
     m_paused = false;
     m_bufferingCount = 0;
@@ -261,6 +269,7 @@ void PlayerController::streamBroke(const QString &why)
         ++m_reconnects;
         const bool played = m_frameSeen;
         m_frameSeen = false;
+        m_seeking = false;
         DiagnosticLog::write(
             QStringLiteral("reconnect"), QStringLiteral("%1 (%2)").arg(m_url).arg(m_reconnects));
         QTimer::singleShot(kReconnectDelayMs, this, [this, played, url = m_url] {
@@ -356,12 +365,13 @@ void PlayerController::progressTick()
         return;
     const PlayerView::Progress p = m_player->progress();
     const bool downloading = !m_live;
-    // The position can be chosen once the whole stream has arrived.
+    // The position can be chosen once the whole stream has arrived, or
+    // earlier where the server seeks for the player.
     m.main.setPlayProgress(
         Playback::progressLine(downloading, downloading ? p.downloadPercent : p.bufferPercent,
             p.downloadBytes, GetLang(QStringLiteral("completed")), GetLang(QStringLiteral("mega downloaded")),
             GetLang(QStringLiteral("buffered"))),
-        downloading && p.downloadPercent >= 100);
+        downloading && (p.downloadPercent >= 100 || p.seekable));
     m.main.setPlayPosition(p.position, p.duration);
 }
 
@@ -430,13 +440,22 @@ void PlayerController::togglePause()
 
 void PlayerController::seek(double seconds)
 {
+    startSeekClock();
     if (m_player)
         m_player->seekRelative(seconds);
     DiagnosticLog::write(QStringLiteral("seek"), QString::number(seconds));
 }
 
+void PlayerController::startSeekClock()
+{
+    // Only a seek in a play that has shown its first picture is timed as a seek.
+    m_seeking = m_frameSeen && !m_stopped;
+    m_seekClock.start();
+}
+
 void PlayerController::seekTo(double seconds)
 {
+    startSeekClock();
     if (m_player)
         m_player->seekTo(seconds);
     DiagnosticLog::write(QStringLiteral("seek"), QStringLiteral("to ") + QString::number(seconds));

@@ -103,6 +103,7 @@ private:
     void advertisementTimerFired();
     void progressTick();
     void bufferingTick();
+    void startSeekClock();
     QString user() const;
     QString password() const;
 
@@ -114,6 +115,8 @@ private:
     QTimer m_bufferingTimer;
     QTimer m_rerunTimer;
     QElapsedTimer m_zap;
+    QElapsedTimer m_seekClock;
+    bool m_seeking = false; // the next picture is the first after a seek
     bool m_busy = false;
     QString m_playing;
     QString m_url;

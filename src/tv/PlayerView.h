@@ -35,6 +35,7 @@ public:
         double position = 0;      // seconds
         double duration = 0;      // seconds; 0 when unknown (live)
         bool buffering = false;   // playback waits for the network
+        bool seekable = false;    // the stream can be moved to any position now
     };
     virtual Progress progress() const = 0;
     // Saves the picture on screen to `path` (JPEG for a ".jpg" name); false
@@ -45,7 +46,7 @@ public:
         return false;
     }
 
-    std::function<void()> onFirstFrame;                 // the first picture of a play is on screen
+    std::function<void()> onFirstFrame;                 // the first picture of a play (or after a seek) is on screen
     std::function<void(const QString &why)> onFailed;   // the stream could not be opened or broke
     std::function<void()> onEnded;                      // the end of finite media
     std::function<void(int percent)> onBuffering;       // while filling the cache

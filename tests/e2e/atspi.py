@@ -17,6 +17,7 @@ Usage: atspi.py [--timeout SECONDS] COMMAND ARGUMENTS...
   type NAME TEXT        replace the text of the field named NAME with TEXT
   text NAME             print the text of the text control (field or view) named NAME
   gone ROLE NAME        wait until no shown control with that role and name is left
+  value NAME NUMBER     set the value of the enabled slider named NAME to NUMBER
   message               print the text of the message box on screen
   dump                  print every shown control: role, name, states
 
@@ -217,6 +218,13 @@ def gone(role, name, timeout):
         if time.monotonic() > deadline:
             raise Failure("%s %r still shown after %g s" % (role, name, timeout))
         time.sleep(0.1)
+def set_value(name, number, timeout):
+    slider = wait_for(
+        lambda a: role_of(a) == "slider" and a.name == name and a.getState().contains(pyatspi.STATE_ENABLED),
+        "enabled slider %r" % name,
+        timeout,
+    )
+    slider.queryValue().currentValue = float(number)
 
 
 def message(timeout):
@@ -250,6 +258,7 @@ COMMANDS = {
     "type": (2, lambda a, t: type_text(a[0], a[1], t)),
     "text": (1, lambda a, t: text_of(a[0], t)),
     "gone": (2, lambda a, t: gone(a[0], a[1], t)),
+    "value": (2, lambda a, t: set_value(a[0], a[1], t)),
     "message": (0, lambda a, t: message(t)),
     "dump": (0, lambda a, t: dump(t)),
 }

@@ -4,6 +4,12 @@
 #include "tv/PlayerBar.h"
 #include "app/MainSettings.h"
 #include "tv/OptionsPage.h"
+#include "vod/TitleBar.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
 
 #include <QMenu>
 #include <QTest>
@@ -111,4 +117,62 @@ TEST(PlayerWindow, TheNextSignInBringsBackWhatALogoutHidFromThePopupMenu)
     EXPECT_EQ(visibleItems().size(), 1);
     main.showChannels(model, QString());
     EXPECT_EQ(visibleItems(), signedIn);
+}
+
+TEST(PlayerWindow, ThePositionSliderSeeksFromTheKeysButNotFromThePlayersOwnUpdates)
+{
+    AppState state;
+    MainWindow main{state};
+    main.show();
+    main.togglePlayerBar();
+    auto *slider = main.playerBar()->findChild<QSlider *>(QStringLiteral("position"));
+    ASSERT_TRUE(slider);
+    QList<double> seeks;
+    QObject::connect(&main, &MainWindow::seekRequested, [&](double seconds) { seeks.append(seconds); });
+
+    main.setPlayPosition(60, 600);
+    main.setPlayProgress(QStringLiteral("10% completed (1 mega downloaded)"), false);
+    slider->setFocus();
+    QTest::keyClick(slider, Qt::Key_PageUp);
+    EXPECT_TRUE(seeks.isEmpty()) << "a title that cannot seek yet";
+
+    main.setPlayProgress(QStringLiteral("10% completed (1 mega downloaded)"), true);
+    main.setPlayPosition(300, 600);
+    EXPECT_TRUE(seeks.isEmpty()) << "the player's own position";
+    QTest::keyClick(slider, Qt::Key_PageUp);
+    ASSERT_EQ(seeks.size(), 1);
+    EXPECT_GT(seeks.first(), 300);
+    slider->setValue(500); // what a screen reader's "set value" does
+    ASSERT_EQ(seeks.size(), 2);
+    EXPECT_DOUBLE_EQ(seeks.last(), 300);
+}
+
+TEST(PlayerWindow, TheTitleStripOffersAGradeOnlyBeforeOneAndNeverAssumesOne)
+{
+    AppState state;
+    MainWindow main{state};
+    main.show();
+    TitleBar *strip = main.titleBar();
+    QStringList grades;
+    QObject::connect(strip, &TitleBar::rateClicked, [&](const QString &grade) { grades.append(grade); });
+
+    strip->showInfo(VodRequest::readTitleInfo(true, QStringLiteral("12^<b>4.5</b>^0")));
+    EXPECT_TRUE(strip->isVisible());
+    EXPECT_TRUE(strip->offersRating());
+    EXPECT_EQ(strip->text(), QStringLiteral("Views: 12; Rated: <b>4.5</b>"));
+    EXPECT_EQ(strip->findChild<QLabel *>()->textFormat(), Qt::PlainText);
+    strip->rateButton()->click();
+    strip->gradeBox()->setCurrentIndex(2);
+    strip->rateButton()->click();
+    EXPECT_EQ(grades, (QStringList{QString(), QStringLiteral("3")}));
+
+    strip->showInfo(VodRequest::readTitleInfo(true, QStringLiteral("13^3.0^1")));
+    EXPECT_FALSE(strip->offersRating());
+    EXPECT_TRUE(strip->rateButton()->isHidden());
+
+    // Whatever plays next takes the strip and the Play button away.
+    main.setTitleControlsShown(true);
+    main.setTitleControlsShown(false);
+    EXPECT_FALSE(strip->isVisible());
+    EXPECT_FALSE(main.titlePlayButton()->isVisible());
 }

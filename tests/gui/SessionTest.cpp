@@ -351,6 +351,28 @@ TEST_F(SessionTest, AWrongClockIsSetFromTheTimeServiceOrTheRefusalStays)
     EXPECT_EQ(messages, QStringList{ClockSync::kSynchronized});
 }
 
+TEST_F(SessionTest, TheCatalogueEntryIsNoChannelToStart)
+{
+    controller.StartStuff();
+    ParentalSettingsWindow parentalSettings{parental};
+    ParentalPrompt prompt{parental, parentalSettings};
+    PlayerController player{{state, session, channel, main}};
+    ChannelSwitcher switcher{{state, session, channel, login, main, parental, prompt, controller, player}};
+    controller.startSelectedChannel = [&] { switcher.ChangeChannelClick(); };
+    const auto found = main.channelList()->findItems(ChannelList::kVideoOnDemandEntry, Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1);
+    main.channelList()->setCurrentItem(found.first());
+    server.paths.clear();
+
+    Delay(2100); // past the start guard
+    // A click (with "One click to change channel"), a double click or Enter on the entry.
+    QListWidgetItem *entry = found.first();
+    Q_EMIT main.channelList()->itemClicked(entry);
+    Q_EMIT main.channelList()->itemActivated(entry);
+    switcher.ChangeChannelClick();
+    EXPECT_TRUE(server.paths.isEmpty()) << server.paths.join(u'\n').toStdString();
+}
+
 namespace {
 
 // The player at its seam: remembers what it was asked to play.

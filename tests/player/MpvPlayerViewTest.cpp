@@ -79,3 +79,37 @@ TEST(MpvPlayerView, MovedToAnotherWindowPlaysOnFromWhereItWas)
     // The widget belongs to the second window now; it goes with it.
     player->widget()->setParent(nullptr);
 }
+
+// A title with sound played where no sound device answers (a machine without
+// one, this test's private display): its end is the end of the media, which
+// starts a re-run's next part, not a failure shown as "communication error...".
+TEST(MpvPlayerView, AFiniteTitleEndsAsMediaAlsoWithoutASoundDevice)
+{
+    TempDir dir;
+    const QString clip = dir.file(QStringLiteral("short.wmv"));
+    ASSERT_EQ(QProcess::execute(QStringLiteral("ffmpeg"),
+                  { QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+                      QStringLiteral("-i"), QStringLiteral("testsrc=size=160x120:rate=25"), QStringLiteral("-f"),
+                      QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=frequency=440"),
+                      QStringLiteral("-t"), QStringLiteral("2"), QStringLiteral("-c:v"), QStringLiteral("wmv2"),
+                      QStringLiteral("-c:a"), QStringLiteral("wmav2"), clip }),
+        0);
+    QWidget window;
+    window.resize(200, 150);
+    auto *layout = new QVBoxLayout(&window);
+    QString error;
+    std::unique_ptr<PlayerView> player = createFromModule<PlayerView, QWidget *>(
+        QStringLiteral(KTV_MODULE_DIR "/ktvmedia.so"), "ktvCreatePlayerView", &error, &window);
+    ASSERT_TRUE(player) << error.toStdString();
+    QStringList failures;
+    bool ended = false;
+    player->onFailed = [&](const QString &why) { failures.append(why); };
+    player->onEnded = [&] { ended = true; };
+    layout->addWidget(player->widget());
+    window.show();
+    player->play(clip, 1);
+    EXPECT_TRUE(pumpUntil([&] { return ended || !failures.isEmpty(); }, 20000));
+    EXPECT_TRUE(ended);
+    EXPECT_TRUE(failures.isEmpty()) << failures.join(u';').toStdString();
+    player->widget()->setParent(nullptr);
+}
