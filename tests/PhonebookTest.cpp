@@ -113,10 +113,14 @@ TEST(Phonebook, RenamedAndDeletedContactsLeaveNoDetails)
     Phonebook book(dir.file(lst()), dir.file(ini()));
     book.load();
     int index = book.addNew(QStringLiteral("New Contact"));
+    ASSERT_EQ(
+        book.saveContact(index, QStringLiteral("New Contact"), { QStringLiteral("0040724000000"), {}, {} }),
+        Phonebook::Refusal::None);
     ASSERT_EQ(book.saveContact(index, QStringLiteral("Ana"),
                   { QStringLiteral("0040724000000"), QString(), QStringLiteral("ana@example.ro") }, &index),
         Phonebook::Refusal::None);
     // The renamed "New Contact" is gone from the file, so the next new contact starts empty.
+    EXPECT_FALSE(dir.read(ini()).contains("[New Contact]"));
     const int fresh = book.addNew(QStringLiteral("New Contact"));
     EXPECT_EQ(book.names().at(fresh), QStringLiteral("New Contact"));
     EXPECT_EQ(book.details(QStringLiteral("New Contact")), Phonebook::Details());
