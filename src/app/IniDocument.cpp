@@ -60,8 +60,7 @@ int IniDocument::findSection(QStringView section) const
 {
     for (int i = 0; i < m_lines.size(); ++i) {
         const Line &line = m_lines[i];
-        if (line.kind == Line::Kind::Section
-            && line.name.compare(section, Qt::CaseInsensitive) == 0)
+        if (line.kind == Line::Kind::Section && line.name.compare(section, Qt::CaseInsensitive) == 0)
             return i;
     }
     return -1;
@@ -89,8 +88,8 @@ std::optional<QString> IniDocument::value(QStringView section, QStringView key) 
     return std::nullopt;
 }
 
-void IniDocument::forEachEntry(QStringView section,
-                               const std::function<void(const QString &, const QString &)> &visit) const
+void IniDocument::forEachEntry(
+    QStringView section, const std::function<void(const QString &, const QString &)> &visit) const
 {
     const int header = findSection(section);
     if (header < 0)
@@ -143,6 +142,12 @@ void IniDocument::setValue(const QString &section, const QString &key, const QSt
     while (insertAt > header + 1 && m_lines[insertAt - 1].text.trimmed().isEmpty())
         --insertAt;
     m_lines.insert(insertAt, entry);
+}
+
+void IniDocument::removeSection(QStringView section)
+{
+    for (int header = findSection(section); header >= 0; header = findSection(section))
+        m_lines.remove(header, sectionEnd(header) - header);
 }
 
 QByteArray IniDocument::toBytes() const

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
+
 #include <functional>
 #include <optional>
 
@@ -18,36 +19,36 @@
 //   - every other line (comments, unknown keys, blank lines) is kept as it was.
 // Text is UTF-8 when the bytes are valid UTF-8 and Latin-1 otherwise, so files
 // written in an 8-bit code page still load. Lines end with CRLF when written.
-class IniDocument
-{
+class IniDocument {
 public:
     static IniDocument fromBytes(const QByteArray &bytes);
 
     std::optional<QString> value(QStringView section, QStringView key) const;
     void setValue(const QString &section, const QString &key, const QString &value);
+    // Removes every section of that name with all its lines.
+    void removeSection(QStringView section);
 
     // Calls visit(key, value) for each entry of the first section named
     // `section`, in file order (duplicates included).
-    void forEachEntry(QStringView section,
-                      const std::function<void(const QString &, const QString &)> &visit) const;
+    void forEachEntry(
+        QStringView section, const std::function<void(const QString &, const QString &)> &visit) const;
     // Calls visit(section) for every section header in file order.
     QStringList sectionNames() const;
 
     QByteArray toBytes() const;
 
 private:
-    struct Line
-    {
+    struct Line {
         enum class Kind { Other, Section, Entry };
         Kind kind = Kind::Other;
-        QString text;  // the line as it stands in the file
-        QString name;  // section name or key, trimmed
+        QString text; // the line as it stands in the file
+        QString name; // section name or key, trimmed
         QString value; // entry value, trimmed and unquoted
     };
 
     static Line parseLine(const QString &text);
     int findSection(QStringView section) const; // index of the header line or -1
-    int sectionEnd(int headerIndex) const;       // index of the next header or size()
+    int sectionEnd(int headerIndex) const; // index of the next header or size()
 
     QVector<Line> m_lines;
 };

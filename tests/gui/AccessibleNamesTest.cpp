@@ -10,6 +10,10 @@
 #include "app/NetworkSelector.h"
 #include "app/NetworkTables.h"
 #include "app/StatusWindow.h"
+#include "phone/CallHistory.h"
+#include "phone/CallHistoryWindow.h"
+#include "phone/Phonebook.h"
+#include "phone/PhonebookWindow.h"
 #include "protocol/CommandChannel.h"
 #include "protocol/HttpTransport.h"
 #include "protocol/SessionController.h"
@@ -225,6 +229,9 @@ TEST_F(AccessibleNamesTest, EveryControlOfTheSignedInMainWindowHasAName)
 TEST_F(AccessibleNamesTest, EveryControlOfTheSmallWindowsHasAName)
 {
     ParentalSettingsWindow parentalSettings(parental);
+    CallHistory history(documents.file(QStringLiteral("history.txt")));
+    Phonebook book(
+        documents.file(QStringLiteral("phonebook.lst")), documents.file(QStringLiteral("phonebook.ini")));
     const std::pair<const char *, std::function<std::unique_ptr<QWidget>()>> windows[] = {
         { "scheduler", [] { return std::make_unique<SchedulerDialog>(); } },
         { "parental settings", [this] { return std::make_unique<ParentalSettingsWindow>(parental); } },
@@ -237,6 +244,8 @@ TEST_F(AccessibleNamesTest, EveryControlOfTheSmallWindowsHasAName)
                 window->findChild<QAbstractButton *>(QStringLiteral("reportLink"))->click();
                 return window;
             } },
+        { "call history", [&] { return std::make_unique<CallHistoryWindow>(history); } },
+        { "phonebook", [&] { return std::make_unique<PhonebookWindow>(book); } },
     };
     for (const auto &[name, make] : windows) {
         SCOPED_TRACE(name);
