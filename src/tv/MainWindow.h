@@ -142,6 +142,7 @@ Q_SIGNALS:
     void tvGuideChosen();
     void enableAdultContentChosen();
     void logoutRequested();
+    void updateProfileRequested();
     void volumeMoved(int position);
     void volumeUpRequested();
     void volumeDownRequested();
@@ -204,6 +205,7 @@ private:
     RecordingPage *m_recordingPage = nullptr;
     RerunPage *m_rerunPage = nullptr;
     QLabel *m_credits;
+    QPushButton *m_updateProfile;
     QLabel *m_userLabel;
     QLabel *m_networkLabel;
     QLabel *m_welcome;
