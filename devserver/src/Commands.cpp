@@ -1,6 +1,7 @@
 #include "Commands.h"
 
 #include "AccountChecks.h"
+#include "AccountCommands.h"
 #include "CommandText.h"
 #include "CommentCommands.h"
 #include "Streams.h"
@@ -96,7 +97,8 @@ Commands::Commands(Store &store, Streams &streams, std::string centralBase)
       m_streams(streams),
       m_centralBase(std::move(centralBase)),
       m_vod(std::make_unique<VodCommands>(store, streams)),
-      m_comments(std::make_unique<CommentCommands>(store))
+      m_comments(std::make_unique<CommentCommands>(store)),
+      m_accounts(std::make_unique<AccountCommands>(store))
 {
 }
 
@@ -153,6 +155,8 @@ Answer Commands::handle(const std::string &text, const RequestInfo &info)
     if (auto answer = m_vod->handle(text, info))
         return *answer;
     if (auto answer = m_comments->handle(text, info))
+        return *answer;
+    if (auto answer = m_accounts->handle(text, info))
         return *answer;
     if (startsWith(text, "sbac"))
         return subscribe(text.substr(4), info);
@@ -435,7 +439,7 @@ std::optional<Channel> Commands::channelNamed(const std::string &wanted)
 // The checks every stream request passes first: the account, its password
 // and its session. Empty when the request may go on.
 std::string Commands::streamRefusal(std::string &user, const std::string &password, const std::string &token,
-                                    const RequestInfo &info, Account &account)
+    const RequestInfo &info, Account &account)
 {
     switch (authenticate(user, password, account)) {
     case Auth::NoUser:

@@ -9,6 +9,7 @@
 
 namespace devsrv {
 
+class AccountCommands;
 class CommentCommands;
 class Streams;
 class VodCommands;
@@ -57,6 +58,7 @@ private:
     std::string m_centralBase;
     std::unique_ptr<VodCommands> m_vod;
     std::unique_ptr<CommentCommands> m_comments;
+    std::unique_ptr<AccountCommands> m_accounts;
 };
 
 } // namespace devsrv

@@ -1,5 +1,4 @@
 #include "DevServer.h"
-#include "Updates.h"
 
 #include "CommandText.h"
 #include "Commands.h"
@@ -8,6 +7,7 @@
 #include "PortMap.h"
 #include "Store.h"
 #include "Streams.h"
+#include "Updates.h"
 #include "WebPages.h"
 
 #include <arpa/inet.h>
@@ -198,8 +198,8 @@ bool DevServer::start(std::string &error)
             std::error_code ec;
             program = (fs::read_symlink("/proc/self/exe", ec).parent_path() / "kestreltv").string();
         }
-        const std::string key
-            = m_options.updateKeyFile.empty() ? m_options.dbPath + ".update-key.pem" : m_options.updateKeyFile;
+        const std::string key = m_options.updateKeyFile.empty() ? m_options.dbPath + ".update-key.pem"
+                                                                : m_options.updateKeyFile;
         m_updates = std::make_unique<UpdatePublisher>(program, key, m_options.updateVersion);
         if (!m_updates->ready(error))
             return false;
@@ -393,6 +393,12 @@ void DevServer::setupCentral(httplib::Server &server)
                 for (const CommentReport &r : m_store->reports())
                     body += std::to_string(r.at) + "\t" + adminField(r.reporter) + "\t"
                         + adminField(r.subject) + "\t" + adminField(r.entry) + "\n";
+                return text(res, 200, body), httplib::Server::HandlerResponse::Handled;
+            } else if (what == "outbox") {
+                std::string body;
+                for (const Mail &m : m_store->outbox())
+                    body += std::to_string(m.at) + "\t" + adminField(m.address) + "\t" + adminField(m.subject)
+                        + "\t" + adminField(m.body) + "\n";
                 return text(res, 200, body), httplib::Server::HandlerResponse::Handled;
             } else if (what == "comments") {
                 std::string body;

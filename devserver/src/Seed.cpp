@@ -2,9 +2,11 @@
 // are listed in devserver/README.md; keep the two in step.
 #include "PasswordHash.h"
 #include "Sqlite.h"
+#include "Store.h"
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace devsrv {
 
@@ -226,6 +228,68 @@ void seedTitles(sql::Database &db)
     for (const SeedTitle &t : kTitles) {
         sql::Statement st(db, "INSERT INTO titles(name, slug, price, seconds) VALUES(?1, ?2, ?3, ?4)");
         st.bind(1, t.name).bind(2, slugOf(t.name)).bind(3, t.price).bind(4, t.seconds).run();
+    }
+}
+
+namespace {
+
+struct SeedProfile {
+    const char *account;
+    bool edu;
+    std::vector<std::string> fields; // the request's fields without user name and password
+};
+
+const SeedProfile kProfiles[] = {
+    { "admin", false,
+        { "admin@example.com", "optional", "Romania", "Bucuresti", "Bucuresti", "1_1_1900", "not specified",
+            "not specified", "not specified", "none" } },
+    { "demo", false,
+        { "demo@example.com", "0740123456", "Romania", "Cluj", "Cluj-Napoca", "14_3_1985",
+            "graduated college", "1000 - 1999 EUR", "Male", "a friend" } },
+    { "taken", false,
+        { "taken@example.com", "optional", "not specified", "not specified", "not specified", "1_1_1900",
+            "not specified", "not specified", "not specified", "none" } },
+    { "pupil", true,
+        { "pupil@example.com", "Popescu", "Ana", "Romania", "Cluj", "2_9_2008", "Feminin", "Cluj-Napoca",
+            "Student", "Colegiul National George Cosbuc", "10 B", "0", "0", "NA" } },
+};
+
+struct SeedSchool {
+    const char *county, *name;
+};
+
+const SeedSchool kSchools[] = {
+    { "Cluj", "Colegiul National George Cosbuc" },
+    { "Cluj", "Liceul Teoretic Avram Iancu" },
+    { "Cluj", "Scoala Gimnaziala Ion Creanga" },
+    { "Iasi", "Colegiul National Iasi" },
+    { "Iasi", "Liceul Teoretic Miron Costin" },
+    { "Bucuresti - S1", "Colegiul National Aurel Vlaicu" },
+    { "Bucuresti - S1", "Liceul Teoretic Ion Neculce" },
+    { "Bucuresti - S2", "Colegiul National Iulia Hasdeu" },
+    { "Bucuresti - S2", "Scoala Gimnaziala nr. 24" },
+};
+
+} // namespace
+
+void seedProfiles(sql::Database &db)
+{
+    // "taken" holds a user name and an e-mail address that new accounts cannot have.
+    const PasswordHash hash = PasswordHash::make("taken");
+    sql::Statement account(db,
+        "INSERT OR IGNORE INTO accounts(name, salt, digest, role, credits) VALUES('taken', ?1, ?2, 'U', 0)");
+    account.bindBlob(1, hash.salt).bindBlob(2, hash.digest).run();
+    for (const SeedProfile &p : kProfiles) {
+        sql::Statement st(db, "INSERT INTO profiles(account, email, edu, fields) VALUES(?1, ?2, ?3, ?4)");
+        st.bind(1, p.account)
+            .bind(2, p.fields.front())
+            .bind(3, p.edu ? 1 : 0)
+            .bind(4, joinProfileFields(p.fields))
+            .run();
+    }
+    for (const SeedSchool &school : kSchools) {
+        sql::Statement st(db, "INSERT INTO schools(county, name) VALUES(?1, ?2)");
+        st.bind(1, school.county).bind(2, school.name).run();
     }
 }
 

@@ -6,6 +6,7 @@ namespace devsrv {
 
 void seed(sql::Database &db); // Seed.cpp
 void seedTitles(sql::Database &db); // Seed.cpp
+void seedProfiles(sql::Database &db); // Seed.cpp
 
 namespace {
 constexpr int kSchemaVersion = 1;
@@ -27,6 +28,34 @@ Channel channelFrom(const sql::Statement &st)
     return c;
 }
 
+// Profile fields travel between "^" and never hold a unit separator, which
+// joins them in the database.
+constexpr char kFieldSeparator = '\x1f';
+
+std::vector<std::string> splitFields(const std::string &text)
+{
+    std::vector<std::string> out(1);
+    for (char c : text) {
+        if (c == kFieldSeparator)
+            out.emplace_back();
+        else
+            out.back() += c;
+    }
+    return out;
+}
+
+} // namespace
+
+std::string joinProfileFields(const std::vector<std::string> &fields)
+{
+    std::string out;
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        out += (i ? std::string(1, kFieldSeparator) : std::string()) + fields[i];
+    return out;
+}
+
+namespace {
+
 constexpr const char *kChannelColumns
     = "name, slug, position, tier, day_price, online, has_thumb, rerun_parts, ld, sd, hd";
 } // namespace
@@ -46,6 +75,8 @@ Store::Store(const std::string &path) : m_db(path)
     seedOnce("seeded", &seed);
     // Databases made before the titles had prices get them at their next start.
     seedOnce("seeded-titles", &seedTitles);
+    // And those made before accounts had profiles get the demo profiles.
+    seedOnce("seeded-profiles", &seedProfiles);
 }
 
 void Store::seedOnce(const char *key, void (*seedFunction)(sql::Database &))
@@ -126,6 +157,14 @@ CREATE TABLE IF NOT EXISTS purchases(
     PRIMARY KEY(account, title));
 CREATE TABLE IF NOT EXISTS title_views(account TEXT NOT NULL, title TEXT NOT NULL, at INTEGER NOT NULL);
 CREATE INDEX IF NOT EXISTS title_views_title ON title_views(title);
+CREATE TABLE IF NOT EXISTS profiles(
+    account TEXT PRIMARY KEY REFERENCES accounts(name),
+    email TEXT NOT NULL UNIQUE COLLATE NOCASE,
+    edu INTEGER NOT NULL,
+    fields TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS outbox(
+    id INTEGER PRIMARY KEY, address TEXT NOT NULL, subject TEXT NOT NULL, body TEXT NOT NULL, at INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS schools(county TEXT NOT NULL, name TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS grades(
     account TEXT NOT NULL REFERENCES accounts(name),
     title TEXT NOT NULL REFERENCES titles(name),
@@ -493,6 +532,107 @@ void Store::setGrade(const std::string &account, const std::string &title, int g
         "INSERT INTO grades(account, title, grade, at) VALUES(?1, ?2, ?3, ?4) "
         "ON CONFLICT(account, title) DO UPDATE SET grade = ?3, at = ?4");
     st.bind(1, account).bind(2, title).bind(3, grade).bind(4, now).run();
+}
+
+bool Store::createAccount(const std::string &name, const std::string &password, const Profile &profile)
+{
+    const PasswordHash hash = PasswordHash::make(password);
+    std::lock_guard lock(m_mutex);
+    sql::Transaction tx(m_db);
+    sql::Statement taken(m_db,
+        "SELECT 1 FROM accounts WHERE name = ?1 COLLATE NOCASE "
+        "UNION SELECT 1 FROM profiles WHERE email = ?2");
+    taken.bind(1, name).bind(2, profile.email);
+    if (taken.step())
+        return false;
+    sql::Statement st(m_db,
+        "INSERT INTO accounts(name, salt, digest, role, credits, can_record, edu) "
+        "VALUES(?1, ?2, ?3, 'U', 10, 1, ?4)");
+    st.bind(1, name).bindBlob(2, hash.salt).bindBlob(3, hash.digest).bind(4, profile.edu ? 1 : 0).run();
+    sql::Statement p(m_db, "INSERT INTO profiles(account, email, edu, fields) VALUES(?1, ?2, ?3, ?4)");
+    p.bind(1, name)
+        .bind(2, profile.email)
+        .bind(3, profile.edu ? 1 : 0)
+        .bind(4, joinProfileFields(profile.fields))
+        .run();
+    tx.commit();
+    return true;
+}
+
+std::optional<Profile> Store::profile(const std::string &account)
+{
+    std::lock_guard lock(m_mutex);
+    sql::Statement st(m_db, "SELECT email, edu, fields FROM profiles WHERE account = ?1");
+    st.bind(1, account);
+    if (!st.step())
+        return std::nullopt;
+    return Profile { st.text(0), st.integer(1) != 0, splitFields(st.text(2)) };
+}
+
+bool Store::setProfile(const std::string &account, const Profile &profile)
+{
+    std::lock_guard lock(m_mutex);
+    sql::Transaction tx(m_db);
+    sql::Statement other(m_db, "SELECT 1 FROM profiles WHERE email = ?1 AND account != ?2");
+    other.bind(1, profile.email).bind(2, account);
+    if (other.step())
+        return false;
+    sql::Statement st(m_db,
+        "INSERT INTO profiles(account, email, edu, fields) VALUES(?1, ?2, ?3, ?4) "
+        "ON CONFLICT(account) DO UPDATE SET email = ?2, edu = ?3, fields = ?4");
+    st.bind(1, account)
+        .bind(2, profile.email)
+        .bind(3, profile.edu ? 1 : 0)
+        .bind(4, joinProfileFields(profile.fields))
+        .run();
+    tx.commit();
+    return true;
+}
+
+std::optional<std::string> Store::accountWithEmail(const std::string &email)
+{
+    std::lock_guard lock(m_mutex);
+    sql::Statement st(m_db, "SELECT account FROM profiles WHERE email = ?1");
+    st.bind(1, email);
+    if (!st.step())
+        return std::nullopt;
+    return st.text(0);
+}
+
+void Store::setPassword(const std::string &account, const std::string &password)
+{
+    const PasswordHash hash = PasswordHash::make(password);
+    std::lock_guard lock(m_mutex);
+    sql::Statement st(m_db, "UPDATE accounts SET salt = ?2, digest = ?3 WHERE name = ?1");
+    st.bind(1, account).bindBlob(2, hash.salt).bindBlob(3, hash.digest).run();
+}
+
+void Store::addMail(const Mail &mail)
+{
+    std::lock_guard lock(m_mutex);
+    sql::Statement st(m_db, "INSERT INTO outbox(address, subject, body, at) VALUES(?1, ?2, ?3, ?4)");
+    st.bind(1, mail.address).bind(2, mail.subject).bind(3, mail.body).bind(4, mail.at).run();
+}
+
+std::vector<Mail> Store::outbox()
+{
+    std::lock_guard lock(m_mutex);
+    std::vector<Mail> out;
+    sql::Statement st(m_db, "SELECT address, subject, body, at FROM outbox ORDER BY id");
+    while (st.step())
+        out.push_back({ st.text(0), st.text(1), st.text(2), st.integer(3) });
+    return out;
+}
+
+std::vector<std::string> Store::schools(const std::string &county)
+{
+    std::lock_guard lock(m_mutex);
+    std::vector<std::string> out;
+    sql::Statement st(m_db, "SELECT name FROM schools WHERE county = ?1 ORDER BY name");
+    st.bind(1, county);
+    while (st.step())
+        out.push_back(st.text(0));
+    return out;
 }
 
 } // namespace devsrv

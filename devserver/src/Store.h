@@ -91,6 +91,23 @@ struct CommentReport {
     Clock at = 0;
 };
 
+// The personal data of an account, as the registration windows send it:
+// `fields` in the order of their request, without the user name and the
+// password.
+struct Profile {
+    std::string email;
+    bool edu = false;
+    std::vector<std::string> fields;
+};
+
+// The profile's fields as the database keeps them, one text.
+std::string joinProfileFields(const std::vector<std::string> &fields);
+
+struct Mail {
+    std::string address, subject, body;
+    Clock at = 0;
+};
+
 class Store {
 public:
     explicit Store(const std::string &path);
@@ -142,6 +159,22 @@ public:
     TitleInfo titleInfo(const std::string &account, const std::string &title);
     // One grade per account and title; a new one replaces the old.
     void setGrade(const std::string &account, const std::string &title, int grade, Clock now);
+
+    // A new ordinary or education account with its profile, in one
+    // transaction; false when the name or the e-mail address is taken
+    // (nothing changes then).
+    bool createAccount(const std::string &name, const std::string &password, const Profile &profile);
+    std::optional<Profile> profile(const std::string &account);
+    // False when the e-mail address belongs to another account.
+    bool setProfile(const std::string &account, const Profile &profile);
+    // The account an e-mail address belongs to (any case).
+    std::optional<std::string> accountWithEmail(const std::string &email);
+    void setPassword(const std::string &account, const std::string &password);
+    // What the service would send by e-mail, kept instead.
+    void addMail(const Mail &mail);
+    std::vector<Mail> outbox();
+    // Schools of a county, in name order.
+    std::vector<std::string> schools(const std::string &county);
 
 private:
     void createSchema();
