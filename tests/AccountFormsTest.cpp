@@ -284,7 +284,7 @@ TEST(SignupForm, ATeacherWhoDirectsTheSchoolSendsNoClass)
     ASSERT_TRUE(out.refusal.isEmpty()) << out.refusal.toStdString();
     EXPECT_EQ(SignupForm::request(true, out.fields).text(),
         QStringLiteral("nerdion^ion@example.com^pw1^Popescu^Ion^Romania^Bucuresti - S2^15_9_2010^Masculin^"
-                       "Bucuresti^Teacher^Liceul Nr. 1 ^NA NA^0^-1^NA^"));
+                       "Bucuresti^Teacher^Liceul Nr. 1^NA NA^0^-1^NA^"));
     in.newMode = false;
     EXPECT_TRUE(SignupForm::request(false, SignupForm::check(in).fields).text().startsWith(u"ner2ion^"));
 }
@@ -350,8 +350,8 @@ TEST(SignupForm, SchoolsAndTheirTrailingBlanks)
         EXPECT_EQ(SignupForm::schoolList(QString::fromLatin1(row.answer)), row.list) << row.answer;
     const struct {
         const char *school, *sent;
-    } trims[] = { { "Scoala 5", "Scoala5" }, { "Scoala   5", "Scoala5" }, { "Scoala 5  ", "Scoala 5 " },
-        { "Scoala5", "Scoala5" }, { "5", "5" }, { " 5", "5" }, { "", "" } };
+    } trims[] = { { "Scoala 5", "Scoala 5" }, { "Scoala 5  ", "Scoala 5" }, { "Scoala 5 \r", "Scoala 5" },
+        { " 5", " 5" }, { "", "" } };
     for (const auto &row : trims)
         EXPECT_EQ(SignupForm::trimSchool(QString::fromLatin1(row.school)), QString::fromLatin1(row.sent))
             << row.school;

@@ -76,8 +76,13 @@ Command SignupForm::request(bool newMode, const QStringList &fields)
 
 QString SignupForm::trimSchool(QString school)
 {
-    while (school.size() >= 2 && school.at(school.size() - 2) == u' ')
-        school.remove(school.size() - 2, 1);
+    // The server's list lines end in CR LF, and some in blanks before them: the
+    // blanks before a line's last character go, and the CR (which the list here
+    // has already dropped) with them.
+    if (school.endsWith(u'\r'))
+        school.chop(1);
+    while (school.endsWith(u' '))
+        school.chop(1);
     return school;
 }
 

@@ -41,8 +41,7 @@ public:
 
     static Outcome check(const Input &input);
     static Command request(bool newMode, const QStringList &fields);
-    // Blanks that stand just before the last character are removed, repeatedly:
-    // the school lists of the server carry them, its records do not.
+    // The school name as the server keeps it: without the blanks at its end.
     static QString trimSchool(QString school);
     // The school list after a "scho" answer: its lines when there is more than
     // one, then "NA" in every case.
