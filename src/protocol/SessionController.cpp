@@ -143,6 +143,7 @@ void SessionController::tailorToNetwork(const QString &network, const NetworkPro
     for (MainWindow::Page page : {MainWindow::Account, MainWindow::GoLive, MainWindow::MyAds})
         w.setPageVisible(page, full && !(p.sindorGroup && page != MainWindow::Account));
     w.optionsPage()->setOperatorEdition(p.operatorEdition);
+    w.setUpdateProfileVisible(!p.sindorGroup);
     w.optionsPage()->setParentalControlVisible(p.parentalControl);
     w.setChannelListColour(full ? QColor(0x00, 0xff, 0x00) : QColor(0x00, 0x80, 0x00));
     m.session.advertisementIntervalMs = p.advertisementIntervalMs;

@@ -530,6 +530,11 @@ void MainWindow::setCreditsText(const QString &text)
     m_credits->setText(GetLang(QStringLiteral("Credits")) + QStringLiteral(": ") + text);
 }
 
+void MainWindow::setUpdateProfileVisible(bool visible)
+{
+    m_updateProfile->setVisible(visible);
+}
+
 void MainWindow::setAccountLabels(const QString &user, const QString &networkDisplayName)
 {
     m_userLabel->setText(GetLang(QStringLiteral("Username")) + QStringLiteral(": ") + user);

@@ -76,6 +76,8 @@ public:
     void showCatalogue(const ChannelList &model);
     void setCreditsText(const QString &text);
     void setAccountLabels(const QString &user, const QString &networkDisplayName);
+    // The sindor_ networks keep their accounts' data themselves.
+    void setUpdateProfileVisible(bool visible);
     void setSupportTexts(const QString &site, const QString &forumCaption, const QString &forum,
                          const QString &support, const QString &creditLine);
     void setChannelListColour(const QColor &colour);
