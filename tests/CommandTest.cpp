@@ -170,6 +170,34 @@ TEST(CommandChannel, TheDiagnosticLogNeverShowsThePassword)
     EXPECT_FALSE(log.contains("hunter2"));
 }
 
+TEST(CommandChannel, APersonalCommandLogsOnlyItsCodeFieldCountAndAnswerSize)
+{
+    TempDir dir;
+    ASSERT_TRUE(DiagnosticLog::open(dir.file(QStringLiteral("client.log"))));
+    LoopbackHttpServer server;
+    server.answer(200, "ann@example.com^0722000111^Romania^Cluj^Dej^3_4_1990^Female^x^y^z");
+    CurlTransport transport;
+    const Command profile =
+        Command(QStringLiteral("uppr")).credentials(QStringLiteral("ann"), QStringLiteral("hunter2")).personal();
+    const Command registration = Command(QStringLiteral("newua"), u'^')
+                                     .arg(QStringLiteral("ann"))
+                                     .arg(QStringLiteral("ann@example.com"))
+                                     .secret(QStringLiteral("hunter2"))
+                                     .personal();
+    EXPECT_EQ(registration.text(), QStringLiteral("newuaann^ann@example.com^hunter2")) << "the request is unchanged";
+    CommandChannel channel(transport);
+    channel.send(server.baseAddress(), profile);
+    channel.send(server.baseAddress(), registration);
+    DiagnosticLog::close();
+
+    const QByteArray log = dir.read(QStringLiteral("client.log"));
+    EXPECT_TRUE(log.contains(" command " + server.baseAddress().toUtf8() + "/uppr (2 fields)\n")) << log.constData();
+    EXPECT_TRUE(log.contains(" command " + server.baseAddress().toUtf8() + "/newua (3 fields)\n")) << log.constData();
+    EXPECT_TRUE(log.contains(" answer (65 characters)\n")) << log.constData();
+    for (const char *secret : {"hunter2", "ann@example.com", "0722000111", "ann|", "Cluj"})
+        EXPECT_FALSE(log.contains(secret)) << secret;
+}
+
 TEST(ServerAddress, OtherPortsFollowTheBaseAddressesPort)
 {
     const struct

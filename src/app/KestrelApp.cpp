@@ -34,6 +34,13 @@
 #include "tv/PlayerExtras.h"
 #include "SelfUpdater.h"
 #include "account/ParentalPrompt.h"
+#include "account/PasswordAdminWindow.h"
+#include "account/PasswordChange.h"
+#include "account/PrivacyPolicyWindow.h"
+#include "account/ProfileAnswer.h"
+#include "account/RegistrationWindow.h"
+#include "account/SignupWindow.h"
+#include "SettingsStore.h"
 #include "account/ParentalSettingsWindow.h"
 #include "protocol/ReachabilityProbe.h"
 #include "vod/CommentController.h"
@@ -88,6 +95,10 @@ void KestrelApp::start()
     m_language = std::make_unique<LanguageSelector>(*m_catalogue);
     m_networkSelector = std::make_unique<NetworkSelector>();
     m_comments = std::make_unique<CommentWindow>();
+    m_registration = std::make_unique<RegistrationWindow>(m_session, m_networks, m_channel, m_login.get());
+    m_passwordAdmin = std::make_unique<PasswordAdminWindow>(m_session, m_channel, m_login.get());
+    m_privacyPolicy = std::make_unique<PrivacyPolicyWindow>(m_login.get());
+    m_signup = std::make_unique<SignupWindow>(m_session, m_networks, m_channel, m_login.get());
 
     // Main window creation reads its settings into the controls.
     const MainSettings settings = MainSettings::read(SettingsStore(m_state.dataFolder).read());
@@ -246,6 +257,17 @@ void KestrelApp::start()
     connect(m_login.get(), &LoginWindow::logonClicked, this, &KestrelApp::logon);
     connect(m_login.get(), &LoginWindow::signupClicked, this, &KestrelApp::freeSignup);
     connect(m_login.get(), &LoginWindow::changeLanguageClicked, this, &KestrelApp::showLanguageSelector);
+    connect(m_login.get(), &LoginWindow::recoverPasswordClicked, this, &KestrelApp::openPasswordAdmin);
+    connect(m_main->optionsPage(), &OptionsPage::passwordAdminClicked, this, &KestrelApp::openPasswordAdmin);
+    connect(m_main.get(), &MainWindow::updateProfileRequested, this, &KestrelApp::updateProfile);
+    connect(m_registration.get(), &RegistrationWindow::accountSaved, this, &KestrelApp::accountSaved);
+    connect(m_signup.get(), &SignupWindow::accountSaved, this, &KestrelApp::accountSaved);
+    connect(m_registration.get(), &RegistrationWindow::privacyPolicyClicked, m_privacyPolicy.get(),
+        &QDialog::exec);
+    connect(m_signup.get(), &SignupWindow::privacyPolicyClicked, m_privacyPolicy.get(), &QDialog::exec);
+    connect(m_passwordAdmin.get(), &PasswordAdminWindow::passwordChanged, this, &KestrelApp::passwordChanged);
+    connect(m_passwordAdmin.get(), &PasswordAdminWindow::logoutRequested, m_sessionController.get(),
+        &SessionController::Logout);
     connect(m_login.get(), &LoginWindow::changeNetworkClicked, this, [this] {
         showNetworkSelector();
         m_login->passwordField()->setFocus();
@@ -403,8 +425,54 @@ void KestrelApp::freeSignup()
                 QStringLiteral("Please select a Kestrel network where you want to create a new account..."));
         return;
     }
-    // The registration windows come with account registration.
-    DiagnosticLog::write(QStringLiteral("signup"), m_networks.GetServer2(m_session.serverBaseAddress));
+    m_session.openedFromSubscriptions = false;
+    if (m_networks.GetServer2(m_session.serverBaseAddress).toLower().contains(QStringLiteral("_edu"))) {
+        m_signup->prepareNew();
+        m_signup->exec();
+    } else {
+        m_registration->prepareNew(SettingsStore(m_state.dataFolder).read().get(Keys::referrer));
+        m_registration->exec();
+    }
+    // A "Due" answer may have moved the account to the partner network.
+    applyNetwork();
+}
+
+void KestrelApp::accountSaved(const QString &user, const QString &password)
+{
+    m_login->userField()->setText(user);
+    m_login->passwordField()->setText(password);
+}
+
+void KestrelApp::openPasswordAdmin()
+{
+    m_passwordAdmin->exec();
+}
+
+void KestrelApp::passwordChanged(const QString &password)
+{
+    // The field writes the session's password; the settings keep it for the next automatic log-on.
+    m_login->passwordField()->setText(password);
+    if (!PasswordChange::storeNewPassword(m_state.dataFolder, m_credentials, m_session.user, password))
+        DiagnosticLog::write(QStringLiteral("settings"), QStringLiteral("the new password was not stored"));
+}
+
+void KestrelApp::updateProfile()
+{
+    m_session.openedFromSubscriptions = false;
+    const bool education
+        = m_networks.GetServer2(m_session.serverBaseAddress).toLower().contains(QStringLiteral("_edu"));
+    const CommandResult result = m_channel.send(m_session.serverBaseAddress,
+        Command(education ? QStringLiteral("upp2") : QStringLiteral("uppr"))
+            .credentials(m_session.user, m_session.password)
+            .personal());
+    const QString answer = result.ok ? result.answer : QStringLiteral("n/a temporarily");
+    if (education) {
+        m_signup->prepareEdit(m_session.user, ProfileAnswer(answer, ProfileAnswer::EducationFieldCount));
+        m_signup->exec();
+    } else {
+        m_registration->prepareEdit(m_session.user, ProfileAnswer(answer, ProfileAnswer::OrdinaryFieldCount));
+        m_registration->exec();
+    }
 }
 
 void KestrelApp::showLanguageSelector()

@@ -38,6 +38,10 @@ class PlayerExtras;
 class SelfUpdater;
 class CommentWindow;
 class CommentController;
+class RegistrationWindow;
+class PasswordAdminWindow;
+class PrivacyPolicyWindow;
+class SignupWindow;
 
 // The composition root: owns the program-wide state and the engines, creates
 // the windows once, in their fixed order, and wires them together. The login
@@ -69,6 +73,10 @@ private:
     void logon();
     void migrationHandOff();
     void freeSignup();
+    void openPasswordAdmin();
+    void updateProfile();
+    void accountSaved(const QString &user, const QString &password);
+    void passwordChanged(const QString &password);
     void showLanguageSelector();
     void showNetworkSelector();
     void networkChosen();
@@ -97,6 +105,10 @@ private:
     std::unique_ptr<LanguageSelector> m_language;               // TForm13
     std::unique_ptr<NetworkSelector> m_networkSelector;         // TForm14
     std::unique_ptr<CommentWindow> m_comments;                  // TForm16
+    std::unique_ptr<RegistrationWindow> m_registration; // TForm3
+    std::unique_ptr<PasswordAdminWindow> m_passwordAdmin; // TForm8
+    std::unique_ptr<PrivacyPolicyWindow> m_privacyPolicy; // TForm11
+    std::unique_ptr<SignupWindow> m_signup; // TForm31
 
     std::unique_ptr<LazyWelcomeSound> m_sound;
     std::unique_ptr<LazyAdvertBrowser> m_advert;

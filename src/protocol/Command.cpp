@@ -45,6 +45,12 @@ QString Command::join(bool mask) const
     return text;
 }
 
+Command &Command::personal()
+{
+    m_personal = true;
+    return *this;
+}
+
 QString Command::text() const
 {
     return join(false);
@@ -52,6 +58,8 @@ QString Command::text() const
 
 QString Command::maskedText() const
 {
+    if (m_personal)
+        return m_code + QStringLiteral(" (%1 fields)").arg(m_fields.size());
     return join(true);
 }
 

@@ -24,10 +24,15 @@ public:
     Command &credentials(const QString &user, const QString &password);
     // Replaces every space of the whole request text by "~" (some commands ask for this).
     Command &spacesToTilde();
+    // Marks a command that carries personal data (names, addresses, passwords):
+    // logs show only its code and field count, and never its answer.
+    Command &personal();
+    bool isPersonal() const { return m_personal; }
 
     // Code and fields as the server reads them: "crdsalice|secret".
     QString text() const;
-    // The same with the password replaced by asterisks, for logs.
+    // The same with the password replaced by asterisks, for logs; a personal
+    // command shows only "code (N fields)".
     QString maskedText() const;
 
     // The full address: base + "/" + text, ready for the wire (see wireForm()).
@@ -53,4 +58,5 @@ private:
     QChar m_separator;
     QVector<Field> m_fields;
     bool m_tilde = false;
+    bool m_personal = false;
 };

@@ -18,14 +18,17 @@ void logCommand(const QString &baseAddress, const Command &command)
     DiagnosticLog::write(QStringLiteral("command"), baseAddress + u'/' + command.maskedText());
 }
 
-CommandResult interpret(const HttpResult &http)
+// The answer to a personal command (a profile, say) is personal too: only its size is logged.
+CommandResult interpret(const HttpResult &http, bool personal)
 {
     CommandResult result;
     result.ok = http.ok;
     if (http.ok) {
         result.answer = decodeText(http.body);
         QString shown = result.answer.left(kLoggedAnswerChars);
-        if (result.answer.size() > kLoggedAnswerChars)
+        if (personal)
+            shown = QStringLiteral("(%1 characters)").arg(result.answer.size());
+        else if (result.answer.size() > kLoggedAnswerChars)
             shown += QStringLiteral("... (%1 characters)").arg(result.answer.size());
         DiagnosticLog::write(QStringLiteral("answer"), shown);
     } else {
@@ -74,7 +77,7 @@ CommandResult CommandChannel::send(const QString &baseAddress, const Command &co
 {
     logCommand(baseAddress, command);
     if (m_transfers == Transfers::OnCallerThread || !ensureWorker())
-        return interpret(m_transport.get(command.url(baseAddress)));
+        return interpret(m_transport.get(command.url(baseAddress)), command.isPersonal());
 
     auto waiter = std::make_shared<Waiter>();
     queue({command.url(baseAddress), [this, waiter](const HttpResult &http) {
@@ -114,7 +117,7 @@ CommandResult CommandChannel::send(const QString &baseAddress, const Command &co
     }
     std::unique_lock lock(waiter->mutex);
     waiter->answered.wait(lock, [&] { return waiter->done; });
-    return interpret(waiter->result);
+    return interpret(waiter->result, command.isPersonal());
 }
 
 void CommandChannel::sendLater(const QString &baseAddress, const Command &command, QObject *context,
@@ -122,12 +125,13 @@ void CommandChannel::sendLater(const QString &baseAddress, const Command &comman
 {
     logCommand(baseAddress, command);
     QPointer<QObject> target(context);
-    auto finished = [this, target, answered = std::move(answered)](const HttpResult &http) {
+    const bool personal = command.isPersonal();
+    auto finished = [this, target, personal, answered = std::move(answered)](const HttpResult &http) {
         QMetaObject::invokeMethod(
             &m_home,
-            [target, answered, http] {
+            [target, answered, http, personal] {
                 if (target)
-                    answered(interpret(http));
+                    answered(interpret(http, personal));
             },
             Qt::QueuedConnection);
     };

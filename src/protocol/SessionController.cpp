@@ -1,5 +1,7 @@
 #include "SessionController.h"
 
+#include "PartnerNetwork.h"
+
 #include "tv/AdvertBrowser.h"
 #include "app/AppInfo.h"
 #include "app/AppState.h"
@@ -146,6 +148,7 @@ void SessionController::tailorToNetwork(const QString &network, const NetworkPro
     for (MainWindow::Page page : {MainWindow::Account, MainWindow::GoLive, MainWindow::MyAds})
         w.setPageVisible(page, full && !(p.sindorGroup && page != MainWindow::Account));
     w.optionsPage()->setOperatorEdition(p.operatorEdition);
+    w.setUpdateProfileVisible(!p.sindorGroup);
     w.optionsPage()->setParentalControlVisible(p.parentalControl);
     w.setChannelListColour(full ? QColor(0x00, 0xff, 0x00) : QColor(0x00, 0x80, 0x00));
     m.session.advertisementIntervalMs = p.advertisementIntervalMs;
@@ -170,15 +173,15 @@ bool SessionController::handleRefusal(const QString &message, const QString &dis
             startSelfUpdate();
         return true;
     }
-    if (message.size() > 3 && message.startsWith(QStringLiteral("Due"))) {
-        // The account lives on the sister network: sign in there instead.
-        if (displayName == u"Velmar" || displayName == u"Omnira") {
-            const QString other = displayName == u"Velmar" ? QStringLiteral("omnira") : QStringLiteral("velmar");
-            m.session.serverBaseAddress = m.networks.GetServer(other);
-            DiagnosticLog::write(QStringLiteral("session"), QStringLiteral("switching to ") + other);
-            StartStuff();
-            return true;
-        }
+    // The account lives on the sister network: sign in there instead, once.
+    // When that one sends the client back too, its message is shown.
+    const QString other = PartnerNetwork::partnerOf(displayName);
+    if (PartnerNetwork::asksForPartner(message) && !other.isEmpty() && !m_partnerTried) {
+        m.session.serverBaseAddress = m.networks.GetServer(other);
+        DiagnosticLog::write(QStringLiteral("session"), QStringLiteral("switching to ") + other);
+        m_switchingToPartner = true;
+        StartStuff();
+        return true;
     }
     if (message == kChooseChannels) {
         if (showSubscriptionCentre)
@@ -247,6 +250,8 @@ void SessionController::restoreGeometry()
 
 void SessionController::StartStuff()
 {
+    // Each sign-in or refresh may go to the partner network once.
+    m_partnerTried = std::exchange(m_switchingToPartner, false);
     const QString network = m.networks.GetServer2(m.session.serverBaseAddress);
     const QString display = NetworkTables::NormalizeName(network);
     const NetworkProfile profile = NetworkProfile::forNetwork(network.toLower());

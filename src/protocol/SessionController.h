@@ -87,4 +87,6 @@ private:
 
     Parts m;
     QStringList m_sent; // for the diagnostic log only
+    bool m_switchingToPartner = false; // the next StartStuff() follows a "Due" answer
+    bool m_partnerTried = false; // this attempt has gone to the partner network
 };

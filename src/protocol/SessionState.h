@@ -39,6 +39,9 @@ struct SessionState
     DefinitionLists definitions;
     SipAccount sip;
     bool logout = false;
+    // The registration windows were opened by the subscriptions window, whose
+    // account is not the login window's: a saved account leaves its fields alone.
+    bool openedFromSubscriptions = false;
     bool sindorRerunDone = false;
     QString currentChannel = QStringLiteral("none");
     QString qualityOverride;      // "1024", "512", "128" or empty

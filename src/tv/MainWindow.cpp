@@ -368,6 +368,10 @@ QWidget *MainWindow::makeAccountPage()
     layout->addWidget(m_userLabel);
     layout->addWidget(m_networkLabel);
     layout->addWidget(m_credits);
+    m_updateProfile = new QPushButton;
+    m_updateProfile->setObjectName(QStringLiteral("updateProfile"));
+    connect(m_updateProfile, &QPushButton::clicked, this, &MainWindow::updateProfileRequested);
+    layout->addWidget(m_updateProfile, 0, Qt::AlignLeft);
     layout->addStretch();
     return page;
 }
@@ -538,6 +542,11 @@ void MainWindow::showCatalogue(const ChannelList &model)
 void MainWindow::setCreditsText(const QString &text)
 {
     m_credits->setText(GetLang(QStringLiteral("Credits")) + QStringLiteral(": ") + text);
+}
+
+void MainWindow::setUpdateProfileVisible(bool visible)
+{
+    m_updateProfile->setVisible(visible);
 }
 
 void MainWindow::setAccountLabels(const QString &user, const QString &networkDisplayName)
@@ -894,6 +903,7 @@ QString MainWindow::selectedCaption() const
 void MainWindow::ChangeLanguage()
 {
     setWindowTitle(GetLang(QStringLiteral("Kestrel TV by Kestrel Rezudaz ltd")));
+    m_updateProfile->setText(GetLang(QStringLiteral("Update Profile")));
     for (int page = Account; page <= Admin; ++page)
         m_pages->setTabText(page, GetLang(QString::fromLatin1(kPageNames[page])));
     if (m_welcome->text().isEmpty() || !m_welcome->property("nowWatching").toBool())

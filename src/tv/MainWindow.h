@@ -78,6 +78,8 @@ public:
     void showCatalogue(const ChannelList &model);
     void setCreditsText(const QString &text);
     void setAccountLabels(const QString &user, const QString &networkDisplayName);
+    // The sindor_ networks keep their accounts' data themselves.
+    void setUpdateProfileVisible(bool visible);
     void setSupportTexts(const QString &site, const QString &forumCaption, const QString &forum,
                          const QString &support, const QString &creditLine);
     void setChannelListColour(const QColor &colour);
@@ -151,6 +153,7 @@ Q_SIGNALS:
     void tvGuideChosen();
     void enableAdultContentChosen();
     void logoutRequested();
+    void updateProfileRequested();
     void volumeMoved(int position);
     void volumeUpRequested();
     void volumeDownRequested();
@@ -218,6 +221,7 @@ private:
     RecordingPage *m_recordingPage = nullptr;
     RerunPage *m_rerunPage = nullptr;
     QLabel *m_credits;
+    QPushButton *m_updateProfile;
     QLabel *m_userLabel;
     QLabel *m_networkLabel;
     QLabel *m_welcome;

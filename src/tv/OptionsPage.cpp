@@ -84,12 +84,16 @@ OptionsPage::OptionsPage(QWidget *parent) : QWidget(parent)
     m_language->setObjectName(QStringLiteral("language"));
     m_saveSettings = new QPushButton(corner);
     m_saveSettings->setObjectName(QStringLiteral("saveSettings"));
+    m_passwordAdmin = new QPushButton(corner);
+    m_passwordAdmin->setObjectName(QStringLiteral("passwordAdmin"));
+    connect(m_passwordAdmin, &QPushButton::clicked, this, &OptionsPage::passwordAdminClicked);
     connect(m_parentalControl, &QPushButton::clicked, this, &OptionsPage::parentalControlClicked);
     connect(m_language, &QPushButton::clicked, this, &OptionsPage::languageClicked);
     connect(m_saveSettings, &QPushButton::clicked, this, &OptionsPage::saveSettingsClicked);
     auto *cornerLayout = new QHBoxLayout(corner);
     cornerLayout->setContentsMargins(0, 1, 2, 1);
     cornerLayout->setSpacing(4);
+    cornerLayout->addWidget(m_passwordAdmin);
     cornerLayout->addWidget(m_parentalControl);
     cornerLayout->addWidget(m_language);
     cornerLayout->addWidget(m_saveSettings);
@@ -370,6 +374,7 @@ void OptionsPage::ChangeLanguage()
     m_syncDate->setText(GetLang(QStringLiteral("Sync date and time")));
     m_time24h->setText(GetLang(QStringLiteral("24 hour time format")));
     m_parentalControl->setText(GetLang(QStringLiteral("Parental Control")));
+    m_passwordAdmin->setText(GetLang(QStringLiteral("Password Admin")));
     m_language->setText(GetLang(QStringLiteral("Language")));
 }
 
@@ -411,6 +416,7 @@ void OptionsPage::setOperatorEdition(bool operatorEdition)
     m_pages->setTabVisible(m_pages->indexOf(m_connectionPage), !operatorEdition);
     m_yahooStatus->setVisible(!operatorEdition);
     m_saveSettings->setVisible(!operatorEdition);
+    m_passwordAdmin->setVisible(!operatorEdition);
 }
 
 void OptionsPage::setRememberLogin(bool remember)

@@ -72,6 +72,7 @@ Q_SIGNALS:
     void logoutClicked();
     void recommendClicked();
     void parentalControlClicked();
+    void passwordAdminClicked();
     // User changes that take effect at once elsewhere.
     void providerChosen(const QString &name);
     void renderingModeChosen(int mode);
@@ -129,6 +130,7 @@ private:
     QLineEdit *m_folder;
     QPushButton *m_chooseFolder;
     QPushButton *m_parentalControl;
+    QPushButton *m_passwordAdmin;
     QPushButton *m_language;
 
     QPushButton *m_saveSettings;

@@ -21,6 +21,10 @@ Usage: atspi.py [--timeout SECONDS] COMMAND ARGUMENTS...
   message               print the text of the message box on screen
   dump                  print every shown control: role, name, states
 
+With ATSPI_WINDOW=TITLE in the environment only the window of that title is
+searched, for windows that share control names (the login window's
+"Username" and a registration window's).
+
 ROLE is the role name AT-SPI gives ("push button", "page tab", "list",
 "text", "combo box", "check box", "slider"...) or "*" for any. Every
 command waits for its control up to the time-out (20 s unless given) and
@@ -30,6 +34,7 @@ The client must run with QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 on the session
 bus in DBUS_SESSION_BUS_ADDRESS, beside an at-spi-bus-launcher (see
 session.sh).
 """
+import os
 import subprocess
 import sys
 import time
@@ -67,10 +72,11 @@ def children(acc):
 def shown_controls(root=None):
     """Every shown object below `root` (all applications when None)."""
     if root is None:
+        only = os.environ.get("ATSPI_WINDOW")
         found = []
         for app in children(pyatspi.Registry.getDesktop(0)):
             for window in children(app):
-                if showing(window):
+                if showing(window) and (not only or window.name == only):
                     found.append(window)
                     found.extend(shown_controls(window))
         return found

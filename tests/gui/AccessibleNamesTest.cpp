@@ -1,6 +1,10 @@
 #include "account/ParentalControl.h"
 #include "account/ParentalPrompt.h"
 #include "account/ParentalSettingsWindow.h"
+#include "account/PasswordAdminWindow.h"
+#include "account/PrivacyPolicyWindow.h"
+#include "account/RegistrationWindow.h"
+#include "account/SignupWindow.h"
 #include "app/AppState.h"
 #include "app/Catalogue.h"
 #include "app/CredentialStore.h"
@@ -246,6 +250,11 @@ TEST_F(AccessibleNamesTest, EveryControlOfTheSmallWindowsHasAName)
             } },
         { "call history", [&] { return std::make_unique<CallHistoryWindow>(history); } },
         { "phonebook", [&] { return std::make_unique<PhonebookWindow>(book); } },
+        { "registration",
+            [this] { return std::make_unique<RegistrationWindow>(session, networks, channel); } },
+        { "sign-up", [this] { return std::make_unique<SignupWindow>(session, networks, channel); } },
+        { "password admin", [this] { return std::make_unique<PasswordAdminWindow>(session, channel); } },
+        { "privacy policy", [] { return std::make_unique<PrivacyPolicyWindow>(); } },
     };
     for (const auto &[name, make] : windows) {
         SCOPED_TRACE(name);

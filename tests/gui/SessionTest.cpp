@@ -252,6 +252,36 @@ TEST_F(SessionTest, ADueRefusalOnVelmarSignsInToOmnira)
     EXPECT_TRUE(main.isVisible());
 }
 
+TEST_F(SessionTest, TwoNetworksThatEachSendTheClientToTheOtherEndAfterOneSwitch)
+{
+    struct BothInMaintenance : FakeServer {
+        HttpResult get(const QByteArray &url) override
+        {
+            if (QString::fromUtf8(url).contains(QStringLiteral("/list@"))) {
+                paths.append(QString::fromUtf8(url));
+                return { true, 200, "@Due to maintenance please use the other network", {} };
+            }
+            return FakeServer::get(url);
+        }
+    };
+    BothInMaintenance both;
+    both.answers = server.answers;
+    CommandChannel bothChannel(both);
+    SessionController other({ state, session, networks, bothChannel, credentials, parental, login, main,
+        status, selector, nullptr, nullptr });
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        session.serverBaseAddress = networks.GetServer(QStringLiteral("velmar"));
+        both.paths.clear();
+        messages.clear();
+        other.StartStuff();
+        ASSERT_EQ(both.paths.size(), 2) << "attempt " << attempt;
+        EXPECT_TRUE(both.paths.at(1).startsWith(networks.GetServer(QStringLiteral("omnira"))));
+        EXPECT_EQ(
+            messages, QStringList { QStringLiteral("Due to maintenance please use the other network") });
+        EXPECT_FALSE(main.isVisible());
+    }
+}
+
 TEST_F(SessionTest, AFailedLoginCommandShowsACommunicationError)
 {
     server.answers.remove(QStringLiteral("list@"));

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QDialog>
+
+class CommandChannel;
+class NetworkTables;
+class ProfileAnswer;
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+struct SessionState;
+
+// Registration Form: a new account on an ordinary network ("newua") or the
+// signed-in account's personal data ("newue"). The mode follows the user-name
+// box: enabled for a new account, disabled and filled for an edit. The checks
+// and the request live in RegistrationForm.
+class RegistrationWindow : public QDialog {
+    Q_OBJECT
+public:
+    RegistrationWindow(SessionState &session, const NetworkTables &networks, CommandChannel &channel,
+        QWidget *parent = nullptr);
+
+    // Empties the form for a new account; the found-out box shows `referrer`.
+    void prepareNew(const QString &referrer);
+    // Fills the form from an "uppr" answer for the account `user`.
+    void prepareEdit(const QString &user, const ProfileAnswer &profile);
+    bool newMode() const;
+
+    void ChangeLanguage();
+
+Q_SIGNALS:
+    // The server stored the account: the login window takes these.
+    void accountSaved(const QString &user, const QString &password);
+    void privacyPolicyClicked();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void countryChosen(int index);
+    void sendClicked();
+    QLabel *addRow(QWidget *control);
+
+    SessionState &m_session;
+    const NetworkTables &m_networks;
+    CommandChannel &m_channel;
+    QList<QLabel *> m_labels;
+    QLineEdit *m_user;
+    QLineEdit *m_email;
+    QLineEdit *m_password;
+    QLabel *m_repeatLabel;
+    QLineEdit *m_repeat;
+    QGroupBox *m_optional;
+    QLineEdit *m_mobile;
+    QComboBox *m_country;
+    QComboBox *m_county;
+    QLineEdit *m_town;
+    QDateEdit *m_birth;
+    QComboBox *m_studies;
+    QComboBox *m_income;
+    QComboBox *m_gender;
+    QLineEdit *m_foundOut;
+    QCheckBox *m_agree;
+    QLabel *m_serviceLocation;
+    QPushButton *m_privacy;
+    QPushButton *m_send;
+    QPushButton *m_close;
+};
+
+using TForm3 = RegistrationWindow;
