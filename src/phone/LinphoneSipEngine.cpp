@@ -48,6 +48,7 @@ const char kConfig[] = "[sip]\n"
                        "echocancellation=0\n"
                        "[storage]\n"
                        "uri=null\n"
+                       "call_logs_db_uri=null\n"
                        "[misc]\n"
                        "history_max_size=0\n"
                        "max_calls=1\n"
@@ -347,8 +348,12 @@ quint64 LinphoneSipEngine::invite(const QString &number)
 void LinphoneSipEngine::terminate(quint64 token)
 {
     const auto found = d->calls.find(token);
-    if (found != d->calls.end())
-        found->second->terminate();
+    if (found == d->calls.end())
+        return;
+    // terminate() can release the call from inside (Released erases it from
+    // the map): hold it until the call returns.
+    const auto call = found->second;
+    call->terminate();
 }
 
 bool LinphoneSipEngine::sendDtmf(quint64 token, char digit)
@@ -356,7 +361,8 @@ bool LinphoneSipEngine::sendDtmf(quint64 token, char digit)
     const auto found = d->calls.find(token);
     if (found == d->calls.end())
         return false;
-    return found->second->sendDtmf(digit) == 0;
+    const auto call = found->second;
+    return call->sendDtmf(digit) == 0;
 }
 
 namespace {
@@ -411,14 +417,14 @@ void LinphoneSipEngine::setMicVolume(double volume)
 void LinphoneSipEngine::setSpeakerMuted(bool muted)
 {
     d->speakerMuted = muted;
-    for (const auto &[token, call] : d->calls)
+    for (const auto &[token, call] : std::map(d->calls))
         call->setSpeakerMuted(muted);
 }
 
 void LinphoneSipEngine::setMicMuted(bool muted)
 {
     d->micMuted = muted;
-    for (const auto &[token, call] : d->calls)
+    for (const auto &[token, call] : std::map(d->calls))
         call->setMicrophoneMuted(muted);
 }
 
