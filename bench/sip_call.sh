@@ -11,4 +11,5 @@ cd "$(dirname "$0")/.."
 build=${1:-build}
 seconds=${2:-60}
 nice cmake --build "$build" --target sip_call >/dev/null
--error-Could not find a suitable soundcard' >exec "$build/bin/sip_call" "$seconds" 2> >(grep -v -- '-warning-\2)|-error-Could not find a suitable soundcard' >&2)
+# liblinphone logs to stderr (no sound card, no database); only the figures matter here.
+exec "$build/bin/sip_call" "$seconds" 2>/dev/null
