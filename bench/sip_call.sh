@@ -12,4 +12,4 @@ build=${1:-build}
 seconds=${2:-60}
 nice cmake --build "$build" --target sip_call >/dev/null
 # liblinphone logs to stderr (no sound card, no database); only the figures matter here.
-exec "$build/bin/sip_call" "$seconds" 2>/dev/null
+exec "$build/bin/sip_call" "$seconds" 2> >(grep -v -e "-warning-" -e "suitable soundcard" >&2)

@@ -10,6 +10,9 @@
 #include <QTcpSocket>
 #include <QUdpSocket>
 
+#include <csignal>
+#include <sys/prctl.h>
+
 namespace {
 
 // A port nobody uses right now (the kernel's choice for an unbound socket).
@@ -37,6 +40,15 @@ bool writeText(const QString &path, const QString &text)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text.toUtf8()) >= 0;
+}
+
+// A peer must not outlive a test that crashed or was killed: the kernel
+// sends it SIGTERM when the test process goes.
+std::unique_ptr<QProcess> peerProcess()
+{
+    auto process = std::make_unique<QProcess>();
+    process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    return process;
 }
 
 void stopProcess(std::unique_ptr<QProcess> &process)
@@ -104,7 +116,7 @@ bool SipRig::startKamailio(QString *error)
     // In the foreground (-DD), logging to stderr (-E). Root is fine as long
     // as its run folder (-Y, control sockets) is one we own: the default
     // /run/kamailio may not exist. As another user it needs nothing more.
-    m_kamailio = std::make_unique<QProcess>();
+    m_kamailio = peerProcess();
     m_kamailio->setProcessChannelMode(QProcess::MergedChannels);
     m_kamailio->setStandardOutputFile(folder() + QStringLiteral("kamailio.log"));
     m_kamailio->start(QStringLiteral("kamailio"),
@@ -144,7 +156,7 @@ bool SipRig::startBaresip(QString *error)
     writeText(dir + QStringLiteral("config"), config);
     writeText(dir + QStringLiteral("accounts"),
         QStringLiteral("<sip:callee@127.0.0.1:%1>;regint=0;answermode=auto\n").arg(m_calleePort));
-    m_baresip = std::make_unique<QProcess>();
+    m_baresip = peerProcess();
     m_baresip->setProcessChannelMode(QProcess::MergedChannels);
     m_baresip->start(QStringLiteral("baresip"),
         { QStringLiteral("-4"), QStringLiteral("-f"), dir, QStringLiteral("-t"), QStringLiteral("900") });
