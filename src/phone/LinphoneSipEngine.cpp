@@ -460,6 +460,10 @@ void LinphoneSipEngine::stop(int timeoutMs)
     }
     core->removeListener(d->listener);
     core->stop();
+    // Freeing a core whose account was unregistered crashes liblinphone 5.1
+    // (heap corruption in its configuration's teardown); a stopped core
+    // holds no socket or thread, so it is left to the program's end.
+    new std::shared_ptr<linphone::Core>(core);
     d->calls.clear();
     d->tokens.clear();
     d->account.reset();

@@ -5,6 +5,7 @@
 #include "support/WaitFor.h"
 
 #include <QFile>
+#include <QUdpSocket>
 
 #include <gtest/gtest.h>
 #include <vector>
@@ -165,4 +166,26 @@ TEST_F(SipLoopback, ShutdownHangsUpAndUnregisters)
     EXPECT_TRUE(
         waitFor([&] { return m_rig.calleeOutput().contains(QStringLiteral("session closed")); }, 3000))
         << m_rig.calleeOutput().toStdString();
+}
+
+TEST_F(SipLoopback, PortSearchSkipsPortsOthersHold)
+{
+    // Hold the SIP port the phone would take first, and the RTCP half of
+    // the first free RTP pair: the stack itself would bind over both.
+    QUdpSocket sipHolder;
+    quint16 sipPort = SipPhone::kFirstSipPort;
+    while (!sipHolder.bind(QHostAddress::AnyIPv4, sipPort))
+        ++sipPort;
+    QUdpSocket rtcpHolder;
+    quint16 rtpPort = SipPhone::kFirstRtpPort;
+    for (;; rtpPort += 2) {
+        QUdpSocket rtp;
+        if (rtp.bind(QHostAddress::AnyIPv4, rtpPort) && rtcpHolder.bind(QHostAddress::AnyIPv4, rtpPort + 1))
+            break;
+    }
+    LoopbackPhone client(m_rig, m_rig.password());
+    EXPECT_GT(client.phone.sipPort(), sipPort);
+    EXPECT_GT(client.phone.rtpPort(), rtpPort);
+    EXPECT_EQ(client.phone.rtpPort() % 2, 0);
+    EXPECT_TRUE(client.waitFor(SipEvent::SuccessToRegister));
 }
