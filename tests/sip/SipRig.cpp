@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -15,12 +16,20 @@
 
 namespace {
 
-// A port nobody uses right now (the kernel's choice for an unbound socket).
-quint16 freeUdpPort()
+// A port nobody uses right now for UDP nor TCP (baresip listens on both),
+// away from the kernel's ephemeral range and the phone's own search ranges.
+quint16 freePort(quint16 avoid = 0)
 {
-    QUdpSocket socket;
-    socket.bind(QHostAddress::LocalHost, 0);
-    return socket.localPort();
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        const auto port = quint16(20000 + QRandomGenerator::global()->bounded(9000));
+        if (port == avoid)
+            continue;
+        QUdpSocket udp;
+        QTcpServer tcp;
+        if (udp.bind(QHostAddress::LocalHost, port) && tcp.listen(QHostAddress::LocalHost, port))
+            return port;
+    }
+    return 0;
 }
 
 quint16 freeTcpPort()
@@ -94,8 +103,8 @@ QString SipRig::server() const
 
 bool SipRig::start(QString *error)
 {
-    m_proxyPort = freeUdpPort();
-    m_calleePort = freeUdpPort();
+    m_proxyPort = freePort();
+    m_calleePort = freePort(m_proxyPort);
     m_controlPort = freeTcpPort();
     return startKamailio(error) && startBaresip(error);
 }
@@ -123,7 +132,9 @@ bool SipRig::startKamailio(QString *error)
         { QStringLiteral("-f"), folder() + QStringLiteral("kamailio.cfg"), QStringLiteral("-DD"),
             QStringLiteral("-E"), QStringLiteral("-Y"), folder() });
     if (!m_kamailio->waitForStarted(3000) || !waitFor([this] { return udpPortBound(m_proxyPort); }, 5000)) {
-        *error = QStringLiteral("kamailio did not start, see ") + folder() + QStringLiteral("kamailio.log");
+        QFile log(folder() + QStringLiteral("kamailio.log"));
+        log.open(QIODevice::ReadOnly);
+        *error = QStringLiteral("kamailio did not start: ") + QString::fromUtf8(log.readAll().right(2000));
         return false;
     }
     return true;
