@@ -103,10 +103,19 @@ QString SipRig::server() const
 
 bool SipRig::start(QString *error)
 {
-    m_proxyPort = freePort();
-    m_calleePort = freePort(m_proxyPort);
-    m_controlPort = freeTcpPort();
-    return startKamailio(error) && startBaresip(error);
+    // A port found free can be taken by a test running beside this one
+    // before a peer binds it: such a start is tried again on other ports.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        m_proxyPort = freePort();
+        m_calleePort = freePort(m_proxyPort);
+        m_controlPort = freeTcpPort();
+        if (startKamailio(error) && startBaresip(error))
+            return true;
+        stop();
+        if (!error->contains(QStringLiteral("Address already in use")))
+            return false;
+    }
+    return false;
 }
 
 bool SipRig::startKamailio(QString *error)
