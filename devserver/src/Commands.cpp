@@ -4,6 +4,7 @@
 #include "AccountCommands.h"
 #include "CommandText.h"
 #include "CommentCommands.h"
+#include "PhoneCommands.h"
 #include "Streams.h"
 #include "VodCommands.h"
 
@@ -98,7 +99,8 @@ Commands::Commands(Store &store, Streams &streams, std::string centralBase)
       m_centralBase(std::move(centralBase)),
       m_vod(std::make_unique<VodCommands>(store, streams)),
       m_comments(std::make_unique<CommentCommands>(store)),
-      m_accounts(std::make_unique<AccountCommands>(store))
+      m_accounts(std::make_unique<AccountCommands>(store)),
+      m_phone(std::make_unique<PhoneCommands>(store))
 {
 }
 
@@ -157,6 +159,8 @@ Answer Commands::handle(const std::string &text, const RequestInfo &info)
     if (auto answer = m_comments->handle(text, info))
         return *answer;
     if (auto answer = m_accounts->handle(text, info))
+        return *answer;
+    if (auto answer = m_phone->handle(text, info))
         return *answer;
     if (startsWith(text, "sbac"))
         return subscribe(text.substr(4), info);

@@ -11,6 +11,7 @@ namespace devsrv {
 
 class AccountCommands;
 class CommentCommands;
+class PhoneCommands;
 class Streams;
 class VodCommands;
 
@@ -59,6 +60,7 @@ private:
     std::unique_ptr<VodCommands> m_vod;
     std::unique_ptr<CommentCommands> m_comments;
     std::unique_ptr<AccountCommands> m_accounts;
+    std::unique_ptr<PhoneCommands> m_phone;
 };
 
 } // namespace devsrv

@@ -5,6 +5,7 @@
 #include "Faults.h"
 #include "Pictures.h"
 #include "PortMap.h"
+#include "SipSide.h"
 #include "Store.h"
 #include "Streams.h"
 #include "Updates.h"
@@ -214,7 +215,26 @@ bool DevServer::start(std::string &error)
         m_streams->stop();
         return false;
     }
+    if (m_options.sip) {
+        m_sip = std::make_unique<SipSide>();
+        const int sipPort = m_options.sipPort > 0 ? m_options.sipPort : mappedPort(m_options.port, kSipPort);
+        std::string sipError;
+        if (!m_sip->start(sipPort, sipError)) {
+            m_sip.reset();
+            m_sipOff = "off: " + sipError;
+            for (char &c : m_sipOff)
+                if (c == '\n' || c == '\r')
+                    c = ' ';
+        }
+    }
     return true;
+}
+
+std::string DevServer::sipStatus() const
+{
+    if (!m_sip || !m_sip->running())
+        return m_sipOff;
+    return "server=" + m_sip->server() + "\nuser=" + SipSide::kLogin + "\npass=" + SipSide::kPassword;
 }
 
 void DevServer::stop()
@@ -229,6 +249,10 @@ void DevServer::stop()
     stopListeners();
     if (m_streams)
         m_streams->stop();
+    if (m_sip) {
+        m_sip->stop();
+        m_sip.reset();
+    }
 }
 
 bool DevServer::startListeners(std::string &error)
@@ -405,6 +429,32 @@ void DevServer::setupCentral(httplib::Server &server)
                 for (const Comment &c : m_store->comments(req.get_param_value("subject")))
                     body += adminField(c.author) + "\t" + adminField(c.text) + "\n";
                 return text(res, 200, body), httplib::Server::HandlerResponse::Handled;
+            } else if (what == "sip") {
+                return text(res, 200, sipStatus() + "\n"), httplib::Server::HandlerResponse::Handled;
+            } else if (what == "invitations") {
+                std::string body;
+                for (const Invitation &i : m_store->invitations())
+                    body += std::to_string(i.at) + "\t" + adminField(i.sender) + "\t" + adminField(i.kind)
+                        + "\t" + adminField(i.recipient) + "\t" + adminField(i.message) + "\n";
+                return text(res, 200, body), httplib::Server::HandlerResponse::Handled;
+            } else if (what == "phone-charges") {
+                std::string body;
+                for (const PhoneCharge &c : m_store->phoneCharges())
+                    body += std::to_string(c.at) + "\t" + adminField(c.account) + "\t" + adminField(c.number)
+                        + "\t" + std::to_string(c.credits) + "\n";
+                return text(res, 200, body), httplib::Server::HandlerResponse::Handled;
+            } else if (what == "credits") {
+                const std::string user = req.get_param_value("user");
+                if (!m_store->account(user))
+                    return text(res, 404, "no such account"), httplib::Server::HandlerResponse::Handled;
+                if (req.has_param("set")) {
+                    const int credits = intParam(req, "set", 0);
+                    if (credits < 0)
+                        return text(res, 400, "bad set"), httplib::Server::HandlerResponse::Handled;
+                    m_store->setCredits(user, credits);
+                }
+                return text(res, 200, std::to_string(m_store->account(user)->credits)),
+                       httplib::Server::HandlerResponse::Handled;
             } else if (what == "update-key") {
                 return text(res, 200, updatePublicKey()), httplib::Server::HandlerResponse::Handled;
             } else if (what == "clear") {

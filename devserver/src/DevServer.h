@@ -20,6 +20,7 @@ namespace devsrv {
 class Commands;
 class Faults;
 class PreviewPictures;
+class SipSide;
 class Store;
 class Streams;
 class UpdatePublisher;
@@ -39,6 +40,10 @@ struct DevServerOptions {
     // Stream paths ("live/kestrel-news", "rerun/kestrel-news_1.asf") answered
     // with an address of another server, e.g. a Windows Media server under test.
     std::map<std::string, std::string> outsideStreams;
+    // Start the SIP side (kamailio and a baresip callee, SipSide.h) too; when
+    // they are missing or fail, the rest runs and the phone side is off.
+    bool sip = false;
+    int sipPort = 0; // the registrar's port; 0: the service's 5060 mapped (P + 4980)
 };
 
 // The local demo network: the central server on `port`, the thumbnail and
@@ -66,6 +71,9 @@ public:
     // The command texts received so far (passwords masked), each followed by
     // a tab and the request's User-Agent.
     std::vector<std::string> requestLog();
+    // The SIP side as "server=127.0.0.1:PORT", "user=LOGIN", "pass=PASSWORD"
+    // lines, or one line "off: REASON".
+    std::string sipStatus() const;
     void clearRequestLog();
 
 private:
@@ -93,6 +101,8 @@ private:
     std::unique_ptr<Faults> m_faults;
     std::unique_ptr<PreviewPictures> m_pictures;
     std::unique_ptr<UpdatePublisher> m_updates;
+    std::unique_ptr<SipSide> m_sip;
+    std::string m_sipOff = "off: not asked for (--sip)";
 
     std::mutex m_listenMutex;
     std::vector<Listener> m_listeners;

@@ -7,6 +7,7 @@ namespace devsrv {
 void seed(sql::Database &db); // Seed.cpp
 void seedTitles(sql::Database &db); // Seed.cpp
 void seedProfiles(sql::Database &db); // Seed.cpp
+void seedPhone(sql::Database &db); // Seed.cpp
 
 namespace {
 constexpr int kSchemaVersion = 1;
@@ -77,6 +78,8 @@ Store::Store(const std::string &path) : m_db(path)
     seedOnce("seeded-titles", &seedTitles);
     // And those made before accounts had profiles get the demo profiles.
     seedOnce("seeded-profiles", &seedProfiles);
+    // And those made before the phone side get the rate table and its account.
+    seedOnce("seeded-phone", &seedPhone);
 }
 
 void Store::seedOnce(const char *key, void (*seedFunction)(sql::Database &))
@@ -164,6 +167,12 @@ CREATE TABLE IF NOT EXISTS profiles(
     fields TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS outbox(
     id INTEGER PRIMARY KEY, address TEXT NOT NULL, subject TEXT NOT NULL, body TEXT NOT NULL, at INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS phone_rates(
+    country TEXT NOT NULL, operator TEXT NOT NULL, destination TEXT NOT NULL, rate INTEGER NOT NULL,
+    PRIMARY KEY(country, operator));
+CREATE TABLE IF NOT EXISTS invitations(
+    id INTEGER PRIMARY KEY, sender TEXT NOT NULL, kind TEXT NOT NULL, recipient TEXT NOT NULL,
+    message TEXT NOT NULL, at INTEGER NOT NULL);
 CREATE TABLE IF NOT EXISTS schools(county TEXT NOT NULL, name TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS grades(
     account TEXT NOT NULL REFERENCES accounts(name),
@@ -632,6 +641,90 @@ std::vector<std::string> Store::schools(const std::string &county)
     st.bind(1, county);
     while (st.step())
         out.push_back(st.text(0));
+    return out;
+}
+
+std::vector<PhoneRate> Store::phoneRates()
+{
+    std::lock_guard lock(m_mutex);
+    std::vector<PhoneRate> out;
+    sql::Statement st(m_db,
+        "SELECT country, operator, destination, rate FROM phone_rates "
+        "ORDER BY length(country) + length(operator) DESC, country, operator");
+    while (st.step())
+        out.push_back({ st.text(0), st.text(1), st.text(2), static_cast<int>(st.integer(3)) });
+    return out;
+}
+
+std::optional<std::int64_t> Store::chargeMinute(
+    const std::string &account, const std::string &number, int rate, Clock now)
+{
+    std::lock_guard lock(m_mutex);
+    sql::Transaction tx(m_db);
+    sql::Statement balance(m_db, "SELECT credits FROM accounts WHERE name = ?1");
+    balance.bind(1, account);
+    if (!balance.step() || balance.integer(0) < rate)
+        return std::nullopt;
+    const std::int64_t left = balance.integer(0) - rate;
+    sql::Statement charge(m_db, "UPDATE accounts SET credits = ?2 WHERE name = ?1");
+    charge.bind(1, account).bind(2, left).run();
+    sql::Statement log(m_db, "INSERT INTO ledger(account, what, credits, at) VALUES(?1, ?2, ?3, ?4)");
+    log.bind(1, account)
+        .bind(2, "call minute: " + number)
+        .bind(3, -static_cast<std::int64_t>(rate))
+        .bind(4, now)
+        .run();
+    tx.commit();
+    return left;
+}
+
+std::vector<PhoneCharge> Store::phoneCharges()
+{
+    std::lock_guard lock(m_mutex);
+    std::vector<PhoneCharge> out;
+    sql::Statement st(m_db,
+        "SELECT account, substr(what, 14), -credits, at FROM ledger "
+        "WHERE what LIKE 'call minute: %' ORDER BY id");
+    while (st.step())
+        out.push_back({ st.text(0), st.text(1), st.integer(2), st.integer(3) });
+    return out;
+}
+
+void Store::setCredits(const std::string &account, std::int64_t credits)
+{
+    std::lock_guard lock(m_mutex);
+    sql::Statement st(m_db, "UPDATE accounts SET credits = ?2 WHERE name = ?1");
+    st.bind(1, account).bind(2, credits).run();
+}
+
+bool Store::addInvitation(const Invitation &invitation)
+{
+    std::lock_guard lock(m_mutex);
+    sql::Transaction tx(m_db);
+    sql::Statement sent(
+        m_db, "SELECT 1 FROM invitations WHERE sender = ?1 AND kind = ?2 AND lower(recipient) = lower(?3)");
+    sent.bind(1, invitation.sender).bind(2, invitation.kind).bind(3, invitation.recipient);
+    if (sent.step())
+        return false;
+    sql::Statement st(
+        m_db, "INSERT INTO invitations(sender, kind, recipient, message, at) VALUES(?1, ?2, ?3, ?4, ?5)");
+    st.bind(1, invitation.sender)
+        .bind(2, invitation.kind)
+        .bind(3, invitation.recipient)
+        .bind(4, invitation.message)
+        .bind(5, invitation.at)
+        .run();
+    tx.commit();
+    return true;
+}
+
+std::vector<Invitation> Store::invitations()
+{
+    std::lock_guard lock(m_mutex);
+    std::vector<Invitation> out;
+    sql::Statement st(m_db, "SELECT sender, kind, recipient, message, at FROM invitations ORDER BY id");
+    while (st.step())
+        out.push_back({ st.text(0), st.text(1), st.text(2), st.text(3), st.integer(4) });
     return out;
 }
 

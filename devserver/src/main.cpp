@@ -40,6 +40,11 @@ int main(int argc, char **argv)
               << "kestrel-devserver: thumbnails port " << devsrv::mappedPort(p, devsrv::kThumbnailPort)
               << ", pictures port " << devsrv::mappedPort(p, devsrv::kPicturePort) << ", streams port "
               << server.streamPort() << (parsed.server.serveStreams ? "" : " (not served)") << "\n"
+              << "kestrel-devserver: phone side: ";
+    std::string sip = server.sipStatus();
+    for (std::size_t at = sip.find('\n'); at != std::string::npos; at = sip.find('\n', at))
+        sip.replace(at, 1, ", ");
+    std::cout << sip << "\n"
               << "kestrel-devserver: ready" << std::endl;
 
     int received = 0;
