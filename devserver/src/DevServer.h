@@ -12,13 +12,16 @@
 
 namespace httplib {
 class Server;
+struct Request;
 struct Response;
 }
 
 namespace devsrv {
 
 class Commands;
+class CommerceStore;
 class Faults;
+class PaymentPages;
 class PreviewPictures;
 class Store;
 class Streams;
@@ -39,6 +42,8 @@ struct DevServerOptions {
     // Stream paths ("live/kestrel-news", "rerun/kestrel-news_1.asf") answered
     // with an address of another server, e.g. a Windows Media server under test.
     std::map<std::string, std::string> outsideStreams;
+    // Fill the benchmark's account with 2,000 packages and 50 options per payment list at start.
+    bool benchSeed = false;
 };
 
 // The local demo network: the central server on `port`, the thumbnail and
@@ -81,6 +86,9 @@ private:
     void setupCentral(httplib::Server &server);
     void setupThumbnails(httplib::Server &server);
     void setupPictures(httplib::Server &server);
+    void setupPackages(httplib::Server &server);
+    // The admin requests of the payment side; false when `what` is none of them.
+    bool commerceAdmin(const std::string &what, const httplib::Request &req, httplib::Response &res);
     void logRequest(const std::string &text, const std::string &userAgent);
     void pause(int ms);
     // The new client and its signature at the download addresses; false when `path` is none of them.
@@ -88,6 +96,8 @@ private:
 
     DevServerOptions m_options;
     std::unique_ptr<Store> m_store;
+    std::unique_ptr<CommerceStore> m_commerce;
+    std::unique_ptr<PaymentPages> m_payments;
     std::unique_ptr<Streams> m_streams;
     std::unique_ptr<Commands> m_commands;
     std::unique_ptr<Faults> m_faults;

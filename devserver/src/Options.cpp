@@ -11,7 +11,7 @@ std::string usage()
     return "usage: kestrel-devserver [--bind ADDRESS] [--port P] [--db FILE] [--media DIR]\n"
            "                         [--stream-port S] [--no-streams] [--delay MS] [--verbose]\n"
            "                         [--update-file F] [--update-key F] [--update-version V]\n"
-           "                         [--outside-stream PATH=ADDRESS]...\n"
+           "                         [--outside-stream PATH=ADDRESS]... [--bench-seed]\n"
            "  --bind ADDRESS     loopback address to listen on (default 127.0.0.1)\n"
            "  --port P           the central server's port 80 (default 18080); every other\n"
            "                     port N of the service is served at P + (N - 80)\n"
@@ -29,6 +29,8 @@ std::string usage()
            "                     answer ADDRESS for the stream PATH (live/SLUG or\n"
            "                     rerun/SLUG_PART.asf), e.g. a Windows Media server's mms://\n"
            "                     address; may be given several times\n"
+           "  --bench-seed       give the account bench (password bench) 2,000 packages and\n"
+           "                     add 50 options to each payment list, for the client's benchmark\n"
            "STATE is $XDG_STATE_HOME/kestrel-devserver (~/.local/state/kestrel-devserver).\n";
 }
 
@@ -117,6 +119,8 @@ ParsedOptions parseOptions(const std::vector<std::string> &args)
                 return p;
             }
             p.server.outsideStreams[v.substr(0, equals)] = v.substr(equals + 1);
+        } else if (a == "--bench-seed") {
+            p.server.benchSeed = true;
         } else if (a == "--verbose") {
             p.server.verbose = true;
         } else {
