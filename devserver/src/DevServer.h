@@ -12,13 +12,16 @@
 
 namespace httplib {
 class Server;
+struct Request;
 struct Response;
 }
 
 namespace devsrv {
 
 class Commands;
+class CommerceStore;
 class Faults;
+class PaymentPages;
 class PreviewPictures;
 class SipSide;
 class Store;
@@ -44,6 +47,8 @@ struct DevServerOptions {
     // they are missing or fail, the rest runs and the phone side is off.
     bool sip = false;
     int sipPort = 0; // the registrar's port; 0: the service's 5060 mapped (P + 4980)
+    // Fill the benchmark's account with 2,000 packages and 50 options per payment list at start.
+    bool benchSeed = false;
 };
 
 // The local demo network: the central server on `port`, the thumbnail and
@@ -89,6 +94,9 @@ private:
     void setupCentral(httplib::Server &server);
     void setupThumbnails(httplib::Server &server);
     void setupPictures(httplib::Server &server);
+    void setupPackages(httplib::Server &server);
+    // The admin requests of the payment side; false when `what` is none of them.
+    bool commerceAdmin(const std::string &what, const httplib::Request &req, httplib::Response &res);
     void logRequest(const std::string &text, const std::string &userAgent);
     void pause(int ms);
     // The new client and its signature at the download addresses; false when `path` is none of them.
@@ -96,6 +104,8 @@ private:
 
     DevServerOptions m_options;
     std::unique_ptr<Store> m_store;
+    std::unique_ptr<CommerceStore> m_commerce;
+    std::unique_ptr<PaymentPages> m_payments;
     std::unique_ptr<Streams> m_streams;
     std::unique_ptr<Commands> m_commands;
     std::unique_ptr<Faults> m_faults;

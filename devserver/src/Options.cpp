@@ -12,6 +12,7 @@ std::string usage()
            "                         [--stream-port S] [--no-streams] [--delay MS] [--verbose]\n"
            "                         [--update-file F] [--update-key F] [--update-version V]\n"
            "                         [--outside-stream PATH=ADDRESS]... [--sip] [--sip-port N]\n"
+           "                         [--bench-seed]\n"
            "  --bind ADDRESS     loopback address to listen on (default 127.0.0.1)\n"
            "  --port P           the central server's port 80 (default 18080); every other\n"
            "                     port N of the service is served at P + (N - 80)\n"
@@ -32,6 +33,8 @@ std::string usage()
            "  --sip              start the phone's SIP side too: kamailio (registrar/proxy)\n"
            "                     and a baresip callee on loopback; off when they are missing\n"
            "  --sip-port N       the registrar's port (default P + 4980, the service's 5060)\n"
+           "  --bench-seed       give the account bench (password bench) 2,000 packages and\n"
+           "                     add 50 options to each payment list, for the client's benchmark\n"
            "STATE is $XDG_STATE_HOME/kestrel-devserver (~/.local/state/kestrel-devserver).\n";
 }
 
@@ -130,6 +133,8 @@ ParsedOptions parseOptions(const std::vector<std::string> &args)
                 return p;
             }
             p.server.sip = true;
+        } else if (a == "--bench-seed") {
+            p.server.benchSeed = true;
         } else if (a == "--verbose") {
             p.server.verbose = true;
         } else {

@@ -143,12 +143,6 @@ public:
     // Names of the channels the account may watch now, in list order.
     std::vector<std::string> watchable(const std::string &account, Clock now);
 
-    // Buys one-day access to `channels` for `days` days at the channels' day
-    // prices, in one transaction. Returns the credits spent, or nothing when
-    // the balance is too low (then nothing changes).
-    std::optional<std::int64_t> buyDays(
-        const std::string &account, const std::vector<Channel> &channels, int days, Clock now);
-
     void openSession(const std::string &account, const std::string &address, int version,
         const std::string &bandwidth, Clock now);
     std::optional<Session> session(const std::string &account);
@@ -215,6 +209,10 @@ public:
     std::vector<Invitation> invitations();
 
 private:
+    // Packages, payments and their codes keep their tables here too, so that
+    // access to a channel sees every way of paying for it.
+    friend class CommerceStore;
+
     void createSchema();
     void seedOnce(const char *key, void (*seedFunction)(sql::Database &));
 
