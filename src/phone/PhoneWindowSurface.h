@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PhoneSurface.h"
+#include "tv/WelcomeSound.h"
 
 #include <functional>
 #include <memory>
@@ -9,7 +10,6 @@ class MainWindow;
 class PhonePage;
 class SessionController;
 class StatusWindow;
-class WelcomeSound;
 
 // The phone's logic on the windows: the Phone page's boxes, the message
 // boxes over the main window, the status window, Logout and the tray
