@@ -88,7 +88,7 @@ PhonePage::PhonePage(QWidget *parent)
             const QChar key = QLatin1Char(kKeypad[column][row]);
             auto *button = new QPushButton(QString(key));
             button->setObjectName(QStringLiteral("key") + key);
-            button->setFixedWidth(36);
+            button->setFixedSize(34, 20);
             connect(button, &QPushButton::clicked, this, [this, key] { Q_EMIT keyClicked(key); });
             keypad->addWidget(button, row, column);
             m_keys.append(button);
@@ -106,28 +106,41 @@ PhonePage::PhonePage(QWidget *parent)
     connect(m_speakerMute, &QCheckBox::toggled, this, &PhonePage::speakerMuteToggled);
     connect(m_microphoneMute, &QCheckBox::toggled, this, &PhonePage::microphoneMuteToggled);
 
+    // The page sits in the short panel under the video: every row counts.
     auto *numberRow = new QHBoxLayout;
     numberRow->addWidget(m_numberLabel);
     numberRow->addWidget(m_number, 1);
     numberRow->addWidget(m_check);
     auto *callButtons = new QVBoxLayout;
-    for (QPushButton *button : { m_dial, m_hangUp, m_history, m_phonebook })
+    callButtons->setSpacing(2);
+    for (QPushButton *button : { m_dial, m_hangUp, m_history, m_phonebook }) {
+        button->setFixedHeight(20);
         callButtons->addWidget(button);
-    callButtons->addStretch();
+    }
+    keypad->setSpacing(2);
 
+    // The price of the number and the balance, in one frameless group.
+    m_priceGroup->setFlat(true);
+    m_priceGroup->setStyleSheet(QStringLiteral("QGroupBox { border: 0; margin: 0; padding: 0; }"));
     auto *price = new QGridLayout(m_priceGroup);
+    price->setContentsMargins(0, 0, 0, 0);
+    price->setVerticalSpacing(2);
     price->addWidget(m_destinationLabel, 0, 0);
-    price->addWidget(m_destination, 0, 1);
+    price->addWidget(m_destination, 0, 1, 1, 3);
     price->addWidget(m_rateLabel, 1, 0);
     price->addWidget(m_rate, 1, 1);
-    price->addWidget(m_creditsLabel, 2, 0);
-    price->addWidget(m_credits, 2, 1);
+    price->addWidget(m_creditsLabel, 1, 2);
+    price->addWidget(m_credits, 1, 3);
     auto *state = new QGridLayout;
+    state->setVerticalSpacing(2);
     state->addWidget(m_statusLabel, 0, 0);
     state->addWidget(m_status, 0, 1);
-    state->addWidget(m_clockLabel, 1, 0);
-    state->addWidget(m_clock, 1, 1);
+    state->addWidget(m_clockLabel, 0, 2);
+    state->addWidget(m_clock, 0, 3);
+    state->setColumnStretch(1, 3);
+    state->setColumnStretch(3, 1);
     auto *right = new QVBoxLayout;
+    right->setSpacing(2);
     right->addLayout(state);
     right->addWidget(m_priceGroup);
     right->addStretch();
@@ -153,6 +166,8 @@ PhonePage::PhonePage(QWidget *parent)
     body->addLayout(callButtons);
     body->addLayout(right, 1);
     auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 4, 6, 2);
+    layout->setSpacing(3);
     layout->addLayout(numberRow);
     layout->addLayout(body);
     layout->addWidget(m_deviceGroup);
