@@ -11,6 +11,9 @@ namespace devsrv {
 
 class AccountCommands;
 class CommentCommands;
+class PhoneCommands;
+class CommerceStore;
+class SubscriptionCommands;
 class Streams;
 class VodCommands;
 
@@ -22,7 +25,7 @@ constexpr int kDayTokenOffset = 11;
 class Commands {
 public:
     // centralBase: "http://host:port" of this server, for the addresses it hands out.
-    Commands(Store &store, Streams &streams, std::string centralBase);
+    Commands(Store &store, CommerceStore &commerce, Streams &streams, std::string centralBase);
     ~Commands();
 
     Answer handle(const std::string &text, const RequestInfo &info);
@@ -38,7 +41,6 @@ private:
     Answer providers(const RequestInfo &info);
     Answer simple(const std::string &code, const std::string &rest, const RequestInfo &info);
     Answer adRequest(const std::string &rest);
-    Answer subscribe(const std::string &rest, const RequestInfo &info);
     Answer channelRequest(const std::string &text, const RequestInfo &info);
     Answer rerun(const std::string &code, const std::string &rest, const RequestInfo &info);
     Answer top(const RequestInfo &info);
@@ -54,11 +56,14 @@ private:
     bool looksLikeChannelRequest(const std::string &text);
 
     Store &m_store;
+    CommerceStore &m_commerce;
     Streams &m_streams;
     std::string m_centralBase;
     std::unique_ptr<VodCommands> m_vod;
     std::unique_ptr<CommentCommands> m_comments;
     std::unique_ptr<AccountCommands> m_accounts;
+    std::unique_ptr<PhoneCommands> m_phone;
+    std::unique_ptr<SubscriptionCommands> m_subscriptions;
 };
 
 } // namespace devsrv

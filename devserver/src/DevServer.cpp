@@ -2,9 +2,12 @@
 
 #include "CommandText.h"
 #include "Commands.h"
+#include "CommerceStore.h"
 #include "Faults.h"
+#include "PaymentPages.h"
 #include "Pictures.h"
 #include "PortMap.h"
+#include "SipSide.h"
 #include "Store.h"
 #include "Streams.h"
 #include "Updates.h"
@@ -23,6 +26,10 @@ namespace {
 
 constexpr std::size_t kLogLimit = 2000;
 constexpr int kRerunPartSeconds = 30;
+// What the client's benchmark of the subscriptions window asks for.
+constexpr const char *kBenchAccount = "bench";
+constexpr int kBenchPackages = 2000;
+constexpr int kBenchOptions = 50;
 
 Clock nowSeconds()
 {
@@ -174,6 +181,10 @@ bool DevServer::start(std::string &error)
         fs::create_directories(m_options.mediaDir);
 
         m_store = std::make_unique<Store>(m_options.dbPath);
+        m_commerce = std::make_unique<CommerceStore>(*m_store);
+        m_payments = std::make_unique<PaymentPages>(*m_store, *m_commerce);
+        if (m_options.benchSeed)
+            m_commerce->seedBench(kBenchAccount, kBenchAccount, kBenchPackages, kBenchOptions);
         m_streams = std::make_unique<Streams>(
             m_options.bindAddress, m_options.streamPort, m_options.mediaDir, m_options.serveStreams);
         for (const Channel &c : m_store->channels()) {
@@ -191,7 +202,7 @@ bool DevServer::start(std::string &error)
             m_streams->setLog([](const std::string &line) {
                 std::cerr << "kestrel-devserver: stream: " + line + "\n" << std::flush;
             });
-        m_commands = std::make_unique<Commands>(*m_store, *m_streams, centralBase());
+        m_commands = std::make_unique<Commands>(*m_store, *m_commerce, *m_streams, centralBase());
         m_pictures = std::make_unique<PreviewPictures>(m_options.mediaDir);
         std::string program = m_options.updateFile;
         if (program.empty()) {
@@ -214,7 +225,26 @@ bool DevServer::start(std::string &error)
         m_streams->stop();
         return false;
     }
+    if (m_options.sip) {
+        m_sip = std::make_unique<SipSide>();
+        const int sipPort = m_options.sipPort > 0 ? m_options.sipPort : mappedPort(m_options.port, kSipPort);
+        std::string sipError;
+        if (!m_sip->start(sipPort, sipError)) {
+            m_sip.reset();
+            m_sipOff = "off: " + sipError;
+            for (char &c : m_sipOff)
+                if (c == '\n' || c == '\r')
+                    c = ' ';
+        }
+    }
     return true;
+}
+
+std::string DevServer::sipStatus() const
+{
+    if (!m_sip || !m_sip->running())
+        return m_sipOff;
+    return "server=" + m_sip->server() + "\nuser=" + SipSide::kLogin + "\npass=" + SipSide::kPassword;
 }
 
 void DevServer::stop()
@@ -229,6 +259,10 @@ void DevServer::stop()
     stopListeners();
     if (m_streams)
         m_streams->stop();
+    if (m_sip) {
+        m_sip->stop();
+        m_sip.reset();
+    }
 }
 
 bool DevServer::startListeners(std::string &error)
@@ -237,6 +271,7 @@ bool DevServer::startListeners(std::string &error)
         { m_options.port, &DevServer::setupCentral },
         { mappedPort(m_options.port, kThumbnailPort), &DevServer::setupThumbnails },
         { mappedPort(m_options.port, kPicturePort), &DevServer::setupPictures },
+        { mappedPort(m_options.port, kPackagePort), &DevServer::setupPackages },
     };
     std::vector<Listener> started;
     for (const auto &[port, setup] : ports) {
@@ -341,6 +376,9 @@ void DevServer::setupCentral(httplib::Server &server)
     // Everything is answered here, before cpp-httplib's router: the command
     // text must come from the raw request target, unsplit and undecoded.
     server.set_pre_routing_handler([this](const httplib::Request &req, httplib::Response &res) {
+        // The stand-in payment pages' button posts its form; the router reads it.
+        if (req.method == "POST" && req.path == PaymentPages::kConfirmPath)
+            return httplib::Server::HandlerResponse::Unhandled;
         if (req.method != "GET" && req.method != "HEAD") {
             text(res, 405, "GET only");
             return httplib::Server::HandlerResponse::Handled;
@@ -405,6 +443,34 @@ void DevServer::setupCentral(httplib::Server &server)
                 for (const Comment &c : m_store->comments(req.get_param_value("subject")))
                     body += adminField(c.author) + "\t" + adminField(c.text) + "\n";
                 return text(res, 200, body), httplib::Server::HandlerResponse::Handled;
+            } else if (what == "sip") {
+                return text(res, 200, sipStatus() + "\n"), httplib::Server::HandlerResponse::Handled;
+            } else if (what == "invitations") {
+                std::string body;
+                for (const Invitation &i : m_store->invitations())
+                    body += std::to_string(i.at) + "\t" + adminField(i.sender) + "\t" + adminField(i.kind)
+                        + "\t" + adminField(i.recipient) + "\t" + adminField(i.message) + "\n";
+                return text(res, 200, body), httplib::Server::HandlerResponse::Handled;
+            } else if (what == "phone-charges") {
+                std::string body;
+                for (const PhoneCharge &c : m_store->phoneCharges())
+                    body += std::to_string(c.at) + "\t" + adminField(c.account) + "\t" + adminField(c.number)
+                        + "\t" + std::to_string(c.credits) + "\n";
+                return text(res, 200, body), httplib::Server::HandlerResponse::Handled;
+            } else if (what == "credits") {
+                const std::string user = req.get_param_value("user");
+                if (!m_store->account(user))
+                    return text(res, 404, "no such account"), httplib::Server::HandlerResponse::Handled;
+                if (req.has_param("set")) {
+                    const int credits = intParam(req, "set", 0);
+                    if (credits < 0)
+                        return text(res, 400, "bad set"), httplib::Server::HandlerResponse::Handled;
+                    m_store->setCredits(user, credits);
+                }
+                return text(res, 200, std::to_string(m_store->account(user)->credits)),
+                       httplib::Server::HandlerResponse::Handled;
+            } else if (commerceAdmin(what, req, res)) {
+                return httplib::Server::HandlerResponse::Handled;
             } else if (what == "update-key") {
                 return text(res, 200, updatePublicKey()), httplib::Server::HandlerResponse::Handled;
             } else if (what == "clear") {
@@ -433,6 +499,14 @@ void DevServer::setupCentral(httplib::Server &server)
         }
         if (serveUpdate(req.path, res))
             return httplib::Server::HandlerResponse::Handled;
+        if (req.path == PaymentPages::kPayPalPath || req.path == PaymentPages::kCardPath) {
+            const auto page = req.path == PaymentPages::kPayPalPath
+                ? m_payments->payPal(req.params, nowSeconds())
+                : m_payments->card(req.params, nowSeconds());
+            res.status = page.status;
+            res.set_content(page.html, "text/html; charset=utf-8");
+            return httplib::Server::HandlerResponse::Handled;
+        }
         if (req.path == "/epg/epg.php") {
             res.set_content(guidePage(req.get_param_value("channel"), req.get_param_value("day"),
                                 req.get_param_value("hour")),
@@ -467,6 +541,63 @@ void DevServer::setupCentral(httplib::Server &server)
             break;
         }
         text(res, 200, answer.body);
+        return httplib::Server::HandlerResponse::Handled;
+    });
+    server.Post(PaymentPages::kConfirmPath, [this](const httplib::Request &req, httplib::Response &res) {
+        const auto page = m_payments->confirm(req.params, nowSeconds());
+        res.status = page.status;
+        res.set_content(page.html, "text/html; charset=utf-8");
+    });
+}
+
+bool DevServer::commerceAdmin(const std::string &what, const httplib::Request &req, httplib::Response &res)
+{
+    if (what == "sms-codes") {
+        std::string body;
+        for (const SmsCode &c : m_commerce->smsCodes())
+            body += c.code + "\t" + adminField(c.option) + "\t" + std::to_string(c.credits) + "\t"
+                + adminField(c.usedBy) + "\n";
+        text(res, 200, body);
+    } else if (what == "sms-issue") {
+        const auto option = m_commerce->optionByName(PaymentKind::Sms, req.get_param_value("option"));
+        if (!option)
+            return text(res, 404, "no such SMS option"), true;
+        text(res, 200, m_commerce->issueSmsCode(option->name, option->credits, nowSeconds()));
+    } else if (what == "sms-unlock") {
+        m_commerce->clearWrongTries(req.get_param_value("user"));
+        text(res, 200, "ok");
+    } else if (what == "payments") {
+        std::string body;
+        for (const Payment &p : m_commerce->payments())
+            body += p.token + "\t" + adminField(p.account) + "\t" + p.kind + "\t" + adminField(p.option)
+                + "\t" + std::to_string(p.credits) + "\t" + std::to_string(p.paidAt) + "\n";
+        text(res, 200, body);
+    } else if (what == "bench-seed") {
+        const std::string user = req.has_param("user") ? req.get_param_value("user") : kBenchAccount;
+        const int packages = intParam(req, "packages", kBenchPackages);
+        const int options = intParam(req, "options", kBenchOptions);
+        if (user.empty() || user.find_first_of("|^~, ") != std::string::npos || packages < 0
+            || packages > 100000 || options < 0 || options > 1000)
+            return text(res, 400, "bad user, packages or options"), true;
+        m_commerce->seedBench(user, user, packages, options);
+        text(res, 200, "ok");
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void DevServer::setupPackages(httplib::Server &server)
+{
+    // "/packid" + user name: how many channels the operator's package allows
+    // ("0" for everyone without one).
+    server.set_pre_routing_handler([this](const httplib::Request &req, httplib::Response &res) {
+        const std::string path = commandTextFromTarget(req.target);
+        if (!startsWith(path, "packid")) {
+            text(res, 404, "not found");
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        text(res, 200, std::to_string(m_commerce->operatorPackageSize(path.substr(6))));
         return httplib::Server::HandlerResponse::Handled;
     });
 }

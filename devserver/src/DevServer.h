@@ -12,14 +12,18 @@
 
 namespace httplib {
 class Server;
+struct Request;
 struct Response;
 }
 
 namespace devsrv {
 
 class Commands;
+class CommerceStore;
 class Faults;
+class PaymentPages;
 class PreviewPictures;
+class SipSide;
 class Store;
 class Streams;
 class UpdatePublisher;
@@ -39,6 +43,12 @@ struct DevServerOptions {
     // Stream paths ("live/kestrel-news", "rerun/kestrel-news_1.asf") answered
     // with an address of another server, e.g. a Windows Media server under test.
     std::map<std::string, std::string> outsideStreams;
+    // Start the SIP side (kamailio and a baresip callee, SipSide.h) too; when
+    // they are missing or fail, the rest runs and the phone side is off.
+    bool sip = false;
+    int sipPort = 0; // the registrar's port; 0: the service's 5060 mapped (P + 4980)
+    // Fill the benchmark's account with 2,000 packages and 50 options per payment list at start.
+    bool benchSeed = false;
 };
 
 // The local demo network: the central server on `port`, the thumbnail and
@@ -66,6 +76,9 @@ public:
     // The command texts received so far (passwords masked), each followed by
     // a tab and the request's User-Agent.
     std::vector<std::string> requestLog();
+    // The SIP side as "server=127.0.0.1:PORT", "user=LOGIN", "pass=PASSWORD"
+    // lines, or one line "off: REASON".
+    std::string sipStatus() const;
     void clearRequestLog();
 
 private:
@@ -81,6 +94,9 @@ private:
     void setupCentral(httplib::Server &server);
     void setupThumbnails(httplib::Server &server);
     void setupPictures(httplib::Server &server);
+    void setupPackages(httplib::Server &server);
+    // The admin requests of the payment side; false when `what` is none of them.
+    bool commerceAdmin(const std::string &what, const httplib::Request &req, httplib::Response &res);
     void logRequest(const std::string &text, const std::string &userAgent);
     void pause(int ms);
     // The new client and its signature at the download addresses; false when `path` is none of them.
@@ -88,11 +104,15 @@ private:
 
     DevServerOptions m_options;
     std::unique_ptr<Store> m_store;
+    std::unique_ptr<CommerceStore> m_commerce;
+    std::unique_ptr<PaymentPages> m_payments;
     std::unique_ptr<Streams> m_streams;
     std::unique_ptr<Commands> m_commands;
     std::unique_ptr<Faults> m_faults;
     std::unique_ptr<PreviewPictures> m_pictures;
     std::unique_ptr<UpdatePublisher> m_updates;
+    std::unique_ptr<SipSide> m_sip;
+    std::string m_sipOff = "off: not asked for (--sip)";
 
     std::mutex m_listenMutex;
     std::vector<Listener> m_listeners;

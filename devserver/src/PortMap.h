@@ -9,6 +9,8 @@ namespace devsrv {
 constexpr int kCentralPort = 80;
 constexpr int kThumbnailPort = 82; // channel thumbnails
 constexpr int kPicturePort = 90; // preview pictures, now-on page, ad pages
+constexpr int kSipPort = 5060; // the demo's SIP registrar (--sip)
+constexpr int kPackagePort = 91; // the operator's package allowance
 // The lowest and highest ports the client addresses on the central host.
 constexpr int kLowestSidePort = 60;
 constexpr int kHighestSidePort = 8003;

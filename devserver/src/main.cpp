@@ -38,8 +38,14 @@ int main(int argc, char **argv)
     const int p = parsed.server.port;
     std::cout << "kestrel-devserver: central server " << server.centralBase() << "\n"
               << "kestrel-devserver: thumbnails port " << devsrv::mappedPort(p, devsrv::kThumbnailPort)
-              << ", pictures port " << devsrv::mappedPort(p, devsrv::kPicturePort) << ", streams port "
-              << server.streamPort() << (parsed.server.serveStreams ? "" : " (not served)") << "\n"
+              << ", pictures port " << devsrv::mappedPort(p, devsrv::kPicturePort) << ", package port "
+              << devsrv::mappedPort(p, devsrv::kPackagePort) << ", streams port " << server.streamPort()
+              << (parsed.server.serveStreams ? "" : " (not served)") << "\n"
+              << "kestrel-devserver: phone side: ";
+    std::string sip = server.sipStatus();
+    for (std::size_t at = sip.find('\n'); at != std::string::npos; at = sip.find('\n', at))
+        sip.replace(at, 1, ", ");
+    std::cout << sip << "\n"
               << "kestrel-devserver: ready" << std::endl;
 
     int received = 0;
