@@ -5,6 +5,7 @@
 # shows, the call connects and is charged at once (98 credits), a digit keyed
 # during the call leaves the number alone, Hang Up ends it, the call history
 # has the number and the call's duration and the demo network has the charge.
+# A second call is up when the program ends: it ends first and keeps its line.
 # The window is driven by the names of its controls (atspi.py).
 # Usage: phone_e2e.sh BIN_DIR SCREENSHOT
 set -euo pipefail
@@ -57,7 +58,14 @@ charges=$(admin phone-charges)
 grep -q ' sound .*/pickup.mp3' "$work/client.log" || fail "no pick-up tone"
 grep -q ' sound .*/hangup.mp3' "$work/client.log" || fail "no hang-up tone"
 
+# The program ends during a call: the call ends first and keeps its line.
+atspi press "push button" "Dial" || fail "no Dial for the second call"
+for _ in $(seq 100); do [ "$(grep -c ' command .*/pmin00999100|demo|' "$work/client.log")" -ge 2 ] && break; sleep 0.1; done
+[ "$(grep -c ' command .*/pmin00999100|demo|' "$work/client.log")" -ge 2 ] || fail "the second call was not charged"
+sleep 2
 kill -TERM "$client"
 rc=0; for _ in $(seq 100); do kill -0 "$client" 2>/dev/null || break; sleep 0.1; done; wait "$client" || rc=$?
 [ "$rc" -eq 0 ] || fail "exit code $rc"
+line=$(tail -n 1 "$data/history.txt" | tr -d '\r')
+grep -q -E ' - 00999100 - 00:0[1-9]$' <<<"$line" || fail "the call cut by the program's end has no duration: $line"
 echo "PASS"
