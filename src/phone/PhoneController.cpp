@@ -22,6 +22,9 @@ PhoneController::PhoneController(Parts parts, QObject *parent) : QObject(parent)
 {
     m_clockTimer.setInterval(kClockMs);
     m_chargeTimer.setInterval(kChargeMs);
+    // A coarse timer may drift by 5%: three seconds a minute of a paid call.
+    m_clockTimer.setTimerType(Qt::PreciseTimer);
+    m_chargeTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_clockTimer, &QTimer::timeout, this, &PhoneController::clockTick);
     connect(&m_chargeTimer, &QTimer::timeout, this, &PhoneController::chargeTick);
     connect(&m.phone, &SipPhone::sipEvent, this, [this](SipEvent event) { onSipEvent(event); });

@@ -202,7 +202,8 @@ TEST(InvitationWindow, TheContactsInvitationFromThePhonebookKeepsTheMessageUntil
         invitation.messageBox()->setPlainText(QStringLiteral("Come and watch"));
         invitation.sendButton()->click();
         EXPECT_EQ(boxes.texts,
-            (QStringList { "You exceeded the number of characters for this message. Please shorten your message...",
+            (QStringList {
+                "You exceeded the number of characters for this message. Please shorten your message...",
                 "You already sent an invitation to this recipient..." }));
     }
     EXPECT_TRUE(invitation.isVisible());
@@ -221,5 +222,6 @@ TEST(InvitationWindow, TheContactsInvitationFromThePhonebookKeepsTheMessageUntil
     }
     EXPECT_FALSE(invitation.isVisible());
     EXPECT_EQ(server.requests,
-        (QStringList { "invsdemo|pw|0040722000000|Come and watch", "invedemo|pw|ana@example.org|" + QString(61, u'x') }));
+        (QStringList { "invsdemo|pw|0040722000000|Come and watch",
+            "invedemo|pw|ana@example.org|" + QString(61, u'x') }));
 }
