@@ -66,6 +66,8 @@ void InvitationWindow::ChangeLanguage()
         m_recipient->setText(m_email + QStringLiteral(" (") + m_name + u')');
     else
         m_heading->setText(m_mobile + QStringLiteral(" (") + m_name + u')');
+    // An SMS names its recipient in the heading: no empty line under it.
+    m_recipient->setVisible(!m_recipient->text().isEmpty());
     m_message->setAccessibleName(GetLang(QStringLiteral("Message")));
     m_send->setText(GetLang(QStringLiteral("Send")));
     m_cancel->setText(GetLang(QStringLiteral("Cancel")));
