@@ -42,6 +42,14 @@ class RegistrationWindow;
 class PasswordAdminWindow;
 class PrivacyPolicyWindow;
 class SignupWindow;
+class CallHistory;
+class CallHistoryWindow;
+class Phonebook;
+class PhonebookWindow;
+class InvitationWindow;
+class SipPhone;
+class PhoneWindowSurface;
+class PhoneController;
 
 // The composition root: owns the program-wide state and the engines, creates
 // the windows once, in their fixed order, and wires them together. The login
@@ -67,6 +75,7 @@ public:
 
 private:
     void createLoginWindow();
+    void createPhone();
     void firstPaint();
     void applyNetwork();
     void startupTimerFired();
@@ -109,6 +118,11 @@ private:
     std::unique_ptr<PasswordAdminWindow> m_passwordAdmin; // TForm8
     std::unique_ptr<PrivacyPolicyWindow> m_privacyPolicy; // TForm11
     std::unique_ptr<SignupWindow> m_signup; // TForm31
+    std::unique_ptr<CallHistory> m_callHistory;
+    std::unique_ptr<Phonebook> m_phonebook;
+    std::unique_ptr<CallHistoryWindow> m_callHistoryWindow; // TForm20
+    std::unique_ptr<PhonebookWindow> m_phonebookWindow; // TForm21
+    std::unique_ptr<InvitationWindow> m_invitation; // TForm22
 
     std::unique_ptr<LazyWelcomeSound> m_sound;
     std::unique_ptr<LazyAdvertBrowser> m_advert;
@@ -127,4 +141,7 @@ private:
     std::unique_ptr<CommentController> m_commentController;
     std::unique_ptr<VodWindowSurface> m_vodSurface;
     std::unique_ptr<VodController> m_vod;
+    std::unique_ptr<SipPhone> m_sipPhone;
+    std::unique_ptr<PhoneWindowSurface> m_phoneSurface;
+    std::unique_ptr<PhoneController> m_phone;
 };

@@ -24,6 +24,7 @@
 #include "CommandChannel.h"
 #include "ProviderRecommend.h"
 #include "tv/PlayerLayout.h"
+#include "phone/PhonePage.h"
 
 #include <QApplication>
 #include <QFile>
@@ -431,6 +432,11 @@ void SessionController::SaveSettings()
     if (!provider.isEmpty())
         s.provider = provider;
     s.mainserver = m.networks.GetServer2(m.session.serverBaseAddress);
+    // The phone's devices, once the phone has listed them.
+    if (const QString speaker = m.main.phonePage()->speakerName(); !speaker.isEmpty())
+        s.speaker = speaker;
+    if (const QString mic = m.main.phonePage()->microphoneName(); !mic.isEmpty())
+        s.mic = mic;
 
     const SettingsStore store(m.app.dataFolder);
     SettingsEditor editor = store.edit();
@@ -455,6 +461,7 @@ void SessionController::Logout()
 
 void SessionController::mainWindowCloseRequested()
 {
+    Q_EMIT sessionEnding();
     SaveSettings();
     m.main.showMessage(QStringLiteral("good bye..."), 0);
     Delay(10);

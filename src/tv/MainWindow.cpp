@@ -6,6 +6,7 @@
 #include "widgets/PictureButton.h"
 #include "PlayerBar.h"
 #include "PlayerLayout.h"
+#include "phone/PhonePage.h"
 #include "recording/RecordingPage.h"
 #include "recording/RerunPage.h"
 #include "vod/TitleBar.h"
@@ -231,6 +232,7 @@ MainWindow::MainWindow(AppState &state, QWidget *parent) : QMainWindow(parent), 
             widget = m_rerunPage = new RerunPage;
             m_rerunPicker = m_rerunPage->picker();
             break;
+        case Phone: widget = m_phonePage = new PhonePage; break;
         case Options: widget = m_options; break;
         case Support: widget = makeSupportPage(); break;
         default: widget = new QWidget; break;
@@ -542,6 +544,7 @@ void MainWindow::showCatalogue(const ChannelList &model)
 void MainWindow::setCreditsText(const QString &text)
 {
     m_credits->setText(GetLang(QStringLiteral("Credits")) + QStringLiteral(": ") + text);
+    m_phonePage->setCredits(text);
 }
 
 void MainWindow::setUpdateProfileVisible(bool visible)
@@ -913,6 +916,7 @@ void MainWindow::ChangeLanguage()
     m_options->ChangeLanguage();
     m_recordingPage->ChangeLanguage();
     m_rerunPage->ChangeLanguage();
+    m_phonePage->ChangeLanguage();
     m_watchHigh->setText(GetLang(QStringLiteral("Watch in High Definition")));
     m_watchStandard->setText(GetLang(QStringLiteral("Watch in Standard Definition")));
     m_watchLow->setText(GetLang(QStringLiteral("Watch in Low Definiction")));

@@ -1,3 +1,4 @@
+#include "account/InvitationWindow.h"
 #include "account/ParentalControl.h"
 #include "account/ParentalPrompt.h"
 #include "account/ParentalSettingsWindow.h"
@@ -255,6 +256,13 @@ TEST_F(AccessibleNamesTest, EveryControlOfTheSmallWindowsHasAName)
         { "sign-up", [this] { return std::make_unique<SignupWindow>(session, networks, channel); } },
         { "password admin", [this] { return std::make_unique<PasswordAdminWindow>(session, channel); } },
         { "privacy policy", [] { return std::make_unique<PrivacyPolicyWindow>(); } },
+        { "invitation",
+            [this] {
+                auto window = std::make_unique<InvitationWindow>(session, channel);
+                window->prepare(QStringLiteral("email"), QStringLiteral("Ana"), QString(),
+                    QStringLiteral("ana@example.org"));
+                return window;
+            } },
     };
     for (const auto &[name, make] : windows) {
         SCOPED_TRACE(name);
