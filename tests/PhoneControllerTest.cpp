@@ -274,10 +274,11 @@ TEST_F(PhoneControllerTest, ACallIsChargedAtConnectThenEveryMinuteForTheNumberDi
             "send pmin0040722123456|demo|pw", "credits 95" }));
     EXPECT_TRUE(controller.charging());
 
-    // Digits keyed during the call go down the line only.
+    // Digits keyed during the call go down the line; the box shows them, and
+    // the charges below still name the number dialled.
     controller.keyPressed(u'5');
     controller.keyPressed(u'#');
-    EXPECT_EQ(surface.numberText, QStringLiteral("0040722123456"));
+    EXPECT_EQ(surface.numberText, QStringLiteral("00407221234565#"));
     EXPECT_EQ(engineLog.back(), "dtmf 1 #");
 
     events.clear();
@@ -298,9 +299,11 @@ TEST_F(PhoneControllerTest, ACallIsChargedAtConnectThenEveryMinuteForTheNumberDi
     EXPECT_EQ(surface.clockText, QStringLiteral("00:00"));
     ASSERT_EQ(history.lines().size(), 1);
     EXPECT_TRUE(history.lines().first().endsWith(QStringLiteral(" - 0040722123456 - 01:05")));
-    // The keypad fills the number again once the call is over.
+    // Without a call the keypad only fills the box.
+    const auto dtmfSent = engineLog.size();
     controller.keyPressed(u'7');
-    EXPECT_EQ(surface.numberText, QStringLiteral("00407221234567"));
+    EXPECT_EQ(surface.numberText, QStringLiteral("00407221234565#7"));
+    EXPECT_EQ(engineLog.size(), dtmfSent);
 }
 
 TEST_F(PhoneControllerTest, EveryAnswerOfTheMinuteChargeAndTheEndsOfACall)

@@ -142,12 +142,12 @@ void PhoneController::checkNumber()
 
 void PhoneController::keyPressed(QChar key)
 {
-    // The number box holds the number the calls are charged for: digits
-    // keyed during a call (a menu's choices, a PIN) only go down the line.
+    // Every key shows in the number box and goes down the line while a call
+    // is up (a menu's choice, a PIN). The call is charged for the number as it
+    // was dialled, which the phone keeps, so the box may change meanwhile.
+    m.surface.setNumber(m.surface.number() + key);
     if (m.phone.inCall())
         m.phone.sendDtmf(key);
-    else
-        m.surface.setNumber(m.surface.number() + key);
 }
 
 void PhoneController::speakerVolumeMoved(int position)

@@ -41,9 +41,10 @@ grep -q ' command .*/pmin00999100|demo|' "$work/client.log" || fail "the call wa
 for _ in $(seq 50); do [ "$(atspi text 'Your Credits')" = "98" ] && break; sleep 0.1; done
 [ "$(atspi text 'Your Credits')" = "98" ] || fail "credits: $(atspi text 'Your Credits')"
 
-# A digit during the call goes down the line; the charged number stays.
+# A digit during the call goes down the line and into the box; the charges
+# and the history line below still name the number dialled.
 atspi press "push button" "Key 5" || fail "no key 5"
-[ "$(atspi text 'Phone Number')" = "00999100" ] || fail "the number changed: $(atspi text 'Phone Number')"
+[ "$(atspi text 'Phone Number')" = "009991005" ] || fail "the key is not in the number box: $(atspi text 'Phone Number')"
 sleep 3
 [ "$(atspi text Timer)" != "00:00" ] || fail "the call clock did not run"
 import -window root "$shot"
@@ -59,6 +60,7 @@ grep -q ' sound .*/pickup.mp3' "$work/client.log" || fail "no pick-up tone"
 grep -q ' sound .*/hangup.mp3' "$work/client.log" || fail "no hang-up tone"
 
 # The program ends during a call: the call ends first and keeps its line.
+atspi type "Phone Number" "00999100" || fail "no number field for the second call"
 atspi press "push button" "Dial" || fail "no Dial for the second call"
 for _ in $(seq 100); do [ "$(grep -c ' command .*/pmin00999100|demo|' "$work/client.log")" -ge 2 ] && break; sleep 0.1; done
 [ "$(grep -c ' command .*/pmin00999100|demo|' "$work/client.log")" -ge 2 ] || fail "the second call was not charged"

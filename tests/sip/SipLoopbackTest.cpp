@@ -242,7 +242,7 @@ TEST_F(SipLoopback, ThePhonePageChargesTheCallItPlacedAndWritesItsLineWhenTheFar
     EXPECT_TRUE(
         waitFor([&] { return m_rig.calleeOutput().contains(QStringLiteral("received event: '5'")); }, 5000))
         << m_rig.calleeOutput().toStdString();
-    EXPECT_EQ(surface.numberText, QStringLiteral("100"));
+    EXPECT_EQ(surface.numberText, QStringLiteral("1005"));
     waitFor([] { return false; }, 2200);
 
     ASSERT_TRUE(m_rig.hangUpCallee()) << m_rig.calleeOutput().toStdString();
