@@ -3,7 +3,7 @@
 # demo (100 credits) with the network's SIP account, open the Phone page, wait
 # for the registration, key in the tone line 00999100 and Dial; the price
 # shows, the call connects and is charged at once (98 credits), a digit keyed
-# during the call leaves the number alone, Hang Up ends it, the call history
+# during the call changes nothing that is charged, Hang Up ends it, the call history
 # has the number and the call's duration and the demo network has the charge.
 # A second call is up when the program ends: it ends first and keeps its line.
 # The window is driven by the names of its controls (atspi.py).
