@@ -215,14 +215,14 @@ void SessionController::buildChannelList(const QString &answer, const QString &n
         return !QImage(thumbs + name + QStringLiteral(".bmp")).isNull();
     };
     m.session.channels.build(LoginAnswer::parse(answer), options);
-    if (m.session.channels.isAdministrator() && !m.session.administrator) {
-        m.session.administrator = true;
+    // The rights are those of the account signed in now: an administrator's
+    // page and options never stay for the next account of the same run, and
+    // an answer without the administrator mark shows none of them.
+    m.session.administrator = m.session.channels.isAdministrator();
+    if (m.session.administrator)
         m.networkSelector.addNetwork(QStringLiteral("BRENNA"));
-    }
-    if (m.session.channels.roleKnown()) {
-        m.main.setPageVisible(MainWindow::Admin, m.session.administrator);
-        m.main.optionsPage()->setExternalPlayerVisible(m.session.administrator);
-    }
+    m.main.setPageVisible(MainWindow::Admin, m.session.administrator);
+    m.main.optionsPage()->setExternalPlayerVisible(m.session.administrator);
     m.main.showChannels(m.session.channels, thumbs);
     m.main.showCatalogue(m.session.channels);
     DiagnosticLog::write(QStringLiteral("channels"), m.session.channels.captions().join(QStringLiteral(", ")));

@@ -167,6 +167,29 @@ TEST_F(SessionTest, ASignInSendsTheCommandsInOrderAndShowsTheList)
     EXPECT_EQ(saved.get(Keys::user), QStringLiteral("demo"));
 }
 
+TEST_F(SessionTest, OnlyTheAdministratorMarkOfTheAccountSignedInNowShowsTheAdminPage)
+{
+    struct Case {
+        const char *list;
+        bool administrator;
+    };
+    const Case cases[] = {
+        {"News,Sport,@A00Movies_Alpha;", true},
+        {"News,Sport,@U00Movies_Alpha;", false}, // another role
+        {"News,Sport,", false},                   // no role block at all
+        {"News,Sport,@A00", true},
+    };
+    // One run, one account after the other: nothing of the one before stays.
+    for (const Case &c : cases) {
+        server.answers[QStringLiteral("list@")] = QString::fromLatin1(c.list);
+        controller.StartStuff();
+        ASSERT_TRUE(main.isVisible()) << c.list;
+        EXPECT_EQ(session.administrator, c.administrator) << c.list;
+        EXPECT_EQ(main.isPageVisible(MainWindow::Admin), c.administrator) << c.list;
+        controller.Logout();
+    }
+}
+
 TEST_F(SessionTest, EachSignInCarriesTheCredentialsTheLoginWindowHolds)
 {
     controller.StartStuff();
