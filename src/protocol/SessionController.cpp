@@ -243,7 +243,9 @@ void SessionController::restoreGeometry()
         m.main.resize(width, height);
     else
         m.main.resize(800, 644);
-    m.session.volume.setPosition(settings.get(Keys::sound));
+    // A stored volume keeps its meaning; a settings file that never stored one
+    // starts with full sound, not at the slider's default position (silence).
+    m.session.volume.setPosition(settings.has(Keys::sound) ? settings.get(Keys::sound) : 0);
     m.main.setVolumePosition(m.session.volume.position());
     if (m.session.chosenProvider.isEmpty())
         m.session.chosenProvider = settings.get(Keys::provider1);

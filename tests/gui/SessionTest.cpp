@@ -190,6 +190,27 @@ TEST_F(SessionTest, OnlyTheAdministratorMarkOfTheAccountSignedInNowShowsTheAdmin
     }
 }
 
+TEST_F(SessionTest, AVolumeNeverStoredStartsWithFullSoundAndAStoredOneKeepsItsMeaning)
+{
+    const struct {
+        const char *ini; // kestreltv.ini before the sign-in
+        int position;    // the volume slider's position after it (0 = full sound)
+    } rows[] = {
+        { "", 0 },
+        { "[General]\r\nuser=demo\r\n", 0 },
+        { "[General]\r\nsound=10000\r\n", 10000 }, // stored silence stays silence
+        { "[General]\r\nsound=4000\r\n", 4000 },
+        { "[General]\r\nsound=loud\r\n", 0 }, // unreadable: as if never stored
+    };
+    for (const auto &row : rows) {
+        documents.write(QStringLiteral("Kestrel TV/kestreltv.ini"), row.ini);
+        session.volume.setPosition(1234);
+        controller.StartStuff();
+        EXPECT_EQ(session.volume.position(), row.position) << row.ini;
+        controller.Logout();
+    }
+}
+
 TEST_F(SessionTest, EachSignInCarriesTheCredentialsTheLoginWindowHolds)
 {
     controller.StartStuff();
