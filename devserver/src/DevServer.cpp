@@ -4,6 +4,7 @@
 #include "Commands.h"
 #include "CommerceStore.h"
 #include "Faults.h"
+#include "FtpSide.h"
 #include "PaymentPages.h"
 #include "Pictures.h"
 #include "PortMap.h"
@@ -225,6 +226,8 @@ bool DevServer::start(std::string &error)
         m_streams->stop();
         return false;
     }
+    if (m_options.ftp)
+        startFtp();
     if (m_options.sip) {
         m_sip = std::make_unique<SipSide>();
         const int sipPort = m_options.sipPort > 0 ? m_options.sipPort : mappedPort(m_options.port, kSipPort);
@@ -238,6 +241,45 @@ bool DevServer::start(std::string &error)
         }
     }
     return true;
+}
+
+std::string DevServer::ftpRoot() const
+{
+    if (!m_options.ftpDir.empty())
+        return m_options.ftpDir;
+    const std::filesystem::path parent = std::filesystem::path(m_options.dbPath).parent_path();
+    return ((parent.empty() ? std::filesystem::path(".") : parent) / "ftp").string();
+}
+
+void DevServer::startFtp()
+{
+    FtpSettings settings;
+    settings.root = ftpRoot();
+    settings.ports = { mappedPort(m_options.port, kFtpPort), mappedPort(m_options.port, kEduFtpPort) };
+    settings.passiveLow = mappedPort(m_options.port, kFtpPassiveLow);
+    settings.passiveHigh = mappedPort(m_options.port, kFtpPassiveHigh);
+    settings.adsUser = FtpSide::kAdsUser;
+    settings.adsPassword = m_options.adsFtpPassword;
+    m_ftp = std::make_unique<FtpSide>();
+    std::string error;
+    if (!m_ftp->start(settings, error)) {
+        m_ftp.reset();
+        m_ftpOff = "off: " + error;
+        for (char &c : m_ftpOff)
+            if (c == '\n' || c == '\r')
+                c = ' ';
+    }
+}
+
+std::string DevServer::ftpStatus() const
+{
+    if (!m_ftp || !m_ftp->running())
+        return m_ftpOff;
+    const FtpSettings &s = m_ftp->settings();
+    return "ads=127.0.0.1:" + std::to_string(s.ports.at(0))
+        + "\nedu=127.0.0.1:" + std::to_string(s.ports.at(1)) + "\npassive=" + std::to_string(s.passiveLow)
+        + "-" + std::to_string(s.passiveHigh) + "\nuser=" + s.adsUser + "\npass=" + s.adsPassword
+        + "\nroot=" + s.root;
 }
 
 std::string DevServer::sipStatus() const
@@ -262,6 +304,10 @@ void DevServer::stop()
     if (m_sip) {
         m_sip->stop();
         m_sip.reset();
+    }
+    if (m_ftp) {
+        m_ftp->stop();
+        m_ftp.reset();
     }
 }
 
@@ -443,6 +489,8 @@ void DevServer::setupCentral(httplib::Server &server)
                 for (const Comment &c : m_store->comments(req.get_param_value("subject")))
                     body += adminField(c.author) + "\t" + adminField(c.text) + "\n";
                 return text(res, 200, body), httplib::Server::HandlerResponse::Handled;
+            } else if (what == "ftp") {
+                return text(res, 200, ftpStatus() + "\n"), httplib::Server::HandlerResponse::Handled;
             } else if (what == "sip") {
                 return text(res, 200, sipStatus() + "\n"), httplib::Server::HandlerResponse::Handled;
             } else if (what == "invitations") {

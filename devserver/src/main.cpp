@@ -41,6 +41,11 @@ int main(int argc, char **argv)
               << ", pictures port " << devsrv::mappedPort(p, devsrv::kPicturePort) << ", package port "
               << devsrv::mappedPort(p, devsrv::kPackagePort) << ", streams port " << server.streamPort()
               << (parsed.server.serveStreams ? "" : " (not served)") << "\n"
+              << "kestrel-devserver: FTP server: ";
+    std::string ftp = server.ftpStatus();
+    for (std::size_t at = ftp.find('\n'); at != std::string::npos; at = ftp.find('\n', at))
+        ftp.replace(at, 1, ", ");
+    std::cout << ftp << "\n"
               << "kestrel-devserver: phone side: ";
     std::string sip = server.sipStatus();
     for (std::size_t at = sip.find('\n'); at != std::string::npos; at = sip.find('\n', at))
