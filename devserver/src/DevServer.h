@@ -18,7 +18,11 @@ struct Response;
 
 namespace devsrv {
 
+class AdPages;
+class AdStore;
+class ClipStore;
 class Commands;
+class ReportPages;
 class CommerceStore;
 class Faults;
 class PaymentPages;
@@ -109,6 +113,12 @@ private:
     void setupPictures(httplib::Server &server);
     void setupPackages(httplib::Server &server);
     void startFtp();
+    void setupReports(httplib::Server &server);
+    void setupClips(httplib::Server &server);
+    // The admin requests of the ads and clips; false when `what` is none of them.
+    bool uploadsAdmin(const std::string &what, httplib::Response &res);
+    // The service's redirect page for a clicked advertisement link.
+    void redirectPage(const httplib::Request &req, httplib::Response &res);
     // The admin requests of the payment side; false when `what` is none of them.
     bool commerceAdmin(const std::string &what, const httplib::Request &req, httplib::Response &res);
     void logRequest(const std::string &text, const std::string &userAgent);
@@ -119,6 +129,10 @@ private:
     DevServerOptions m_options;
     std::unique_ptr<Store> m_store;
     std::unique_ptr<CommerceStore> m_commerce;
+    std::unique_ptr<AdStore> m_adStore;
+    std::unique_ptr<ClipStore> m_clipStore;
+    std::unique_ptr<AdPages> m_adPages;
+    std::unique_ptr<ReportPages> m_reports;
     std::unique_ptr<PaymentPages> m_payments;
     std::unique_ptr<Streams> m_streams;
     std::unique_ptr<Commands> m_commands;
