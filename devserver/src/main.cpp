@@ -39,7 +39,9 @@ int main(int argc, char **argv)
     std::cout << "kestrel-devserver: central server " << server.centralBase() << "\n"
               << "kestrel-devserver: thumbnails port " << devsrv::mappedPort(p, devsrv::kThumbnailPort)
               << ", pictures port " << devsrv::mappedPort(p, devsrv::kPicturePort) << ", package port "
-              << devsrv::mappedPort(p, devsrv::kPackagePort) << ", streams port " << server.streamPort()
+              << devsrv::mappedPort(p, devsrv::kPackagePort) << ", report port "
+              << devsrv::mappedPort(p, devsrv::kReportPort) << ", clip preview port "
+              << devsrv::mappedPort(p, devsrv::kClipPort) << ", streams port " << server.streamPort()
               << (parsed.server.serveStreams ? "" : " (not served)") << "\n"
               << "kestrel-devserver: FTP server: ";
     std::string ftp = server.ftpStatus();
