@@ -130,3 +130,28 @@ TEST_F(Ftp, PathsStayInsideTheLoginsFolder)
     EXPECT_FALSE(fs::exists(dir.path() + "/escape.txt"));
     EXPECT_TRUE(fs::is_empty(dir.path() + "/outside"));
 }
+
+TEST_F(Ftp, UploadsReachTheCommands)
+{
+    // The New Ad window's and the upload window's steps, then their register requests.
+    const std::string out = runFtp(dir.path(), adsPort(),
+        "step('login', lambda: f.login('kestrelads', '4821'))\n"
+        "step('mkd', lambda: f.mkd('advertiser'))\n"
+        "step('cwd', lambda: f.cwd('advertiser'))\n"
+        "step('ini', lambda: f.storbinary('STOR Bike.ini', io.BytesIO("
+        "b'[General]\\r\\nmessage=bike\\r\\nlink=a@b.example\\r\\nwebfile=w.jpg\\r\\nmobilefile=m.jpg\\r\\n')"
+        "))\n"
+        "step('web', lambda: f.storbinary('STOR w.jpg', io.BytesIO(b'w')))\n"
+        "step('mobile', lambda: f.storbinary('STOR m.jpg', io.BytesIO(b'm')))\n"
+        "g = ftplib.FTP(); g.connect('127.0.0.1', port + 1, timeout=10)\n"
+        "step('anonymous', lambda: g.login('anonymous', 'pupil'))\n"
+        "step('uploads', lambda: g.cwd('uploads'))\n"
+        "step('clip', lambda: g.storbinary('STOR pupil_Holiday.asf', io.BytesIO("
+        "b'\\x30\\x26\\xB2\\x75\\x8E\\x66\\xCF\\x11\\xA6\\xD9\\x00\\xAA\\x00\\x62\\xCE\\x6C' + "
+        "bytes(64))))\n");
+    EXPECT_EQ(out,
+        "login ok \nmkd ok \ncwd ok \nini ok \nweb ok \nmobile ok \nanonymous ok \nuploads ok \nclip ok \n");
+    EXPECT_EQ(server->ask("nmyaadvertiser|advertiser|Bike"),
+        "Your ad was published. It will be shown for 15 days...");
+    EXPECT_EQ(server->ask("advopupil|pupil|Holiday|Science"), "ok");
+}
