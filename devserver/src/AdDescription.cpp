@@ -57,7 +57,9 @@ std::optional<AdDescription> AdDescription::parse(const std::string &text)
         if (line.empty() || line[0] == ';' || line[0] == '#')
             continue;
         if (line.front() == '[' && line.back() == ']') {
-            inGeneral = lower(trimmed(line.substr(1, line.size() - 2))) == "general";
+            // Qt's INI writer names a group called "General" "%General".
+            const std::string section = lower(trimmed(line.substr(1, line.size() - 2)));
+            inGeneral = section == "general" || section == "%general";
             sawGeneral = sawGeneral || inGeneral;
             continue;
         }

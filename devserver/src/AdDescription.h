@@ -8,7 +8,8 @@ namespace devsrv {
 // The description file the New Ad window uploads with an ad (TITLE.ini):
 // an INI file whose section "General" holds "message", "link", "webfile"
 // and "mobilefile". Values may be quoted and escaped the way Qt's and
-// Windows' INI writers do it ("a, b" in quotes, \" and \\ inside).
+// Windows' INI writers do it ("a, b" in quotes, \" and \\ inside; Qt
+// writes the section as "[%General]" when the group is named explicitly).
 struct AdDescription {
     std::string message, link, webFile, mobileFile;
 
