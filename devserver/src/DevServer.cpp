@@ -324,7 +324,7 @@ void DevServer::startFtp()
     }
 }
 
-std::string DevServer::ftpStatus() const
+std::string DevServer::ftpStatus(bool withPassword) const
 {
     if (!m_ftp || !m_ftp->running())
         return m_ftpOff;

@@ -92,8 +92,9 @@ public:
     std::string sipStatus() const;
     // The FTP server as "ads=127.0.0.1:PORT", "edu=127.0.0.1:PORT",
     // "passive=LOW-HIGH", "user=...", "pass=...", "root=DIR" lines, or one
-    // line "off: REASON".
-    std::string ftpStatus() const;
+    // line "off: REASON". The password line only when asked for: the
+    // program's own output is a log.
+    std::string ftpStatus(bool withPassword = true) const;
     // Where the FTP server keeps the uploads (also while it is off).
     std::string ftpRoot() const;
     void clearRequestLog();
