@@ -331,8 +331,8 @@ std::string DevServer::ftpStatus(bool withPassword) const
     const FtpSettings &s = m_ftp->settings();
     return "ads=127.0.0.1:" + std::to_string(s.ports.at(0))
         + "\nedu=127.0.0.1:" + std::to_string(s.ports.at(1)) + "\npassive=" + std::to_string(s.passiveLow)
-        + "-" + std::to_string(s.passiveHigh) + "\nuser=" + s.adsUser + "\npass=" + s.adsPassword
-        + "\nroot=" + s.root;
+        + "-" + std::to_string(s.passiveHigh) + "\nuser=" + s.adsUser
+        + (withPassword ? "\npass=" + s.adsPassword : std::string()) + "\nroot=" + s.root;
 }
 
 std::string DevServer::sipStatus() const

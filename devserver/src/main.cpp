@@ -44,7 +44,7 @@ int main(int argc, char **argv)
               << devsrv::mappedPort(p, devsrv::kClipPort) << ", streams port " << server.streamPort()
               << (parsed.server.serveStreams ? "" : " (not served)") << "\n"
               << "kestrel-devserver: FTP server: ";
-    std::string ftp = server.ftpStatus();
+    std::string ftp = server.ftpStatus(false);
     for (std::size_t at = ftp.find('\n'); at != std::string::npos; at = ftp.find('\n', at))
         ftp.replace(at, 1, ", ");
     std::cout << ftp << "\n"
