@@ -54,12 +54,13 @@ void SelfUpdater::UpdateLaunch()
         // A packaged install: replacing files the package manager owns would
         // fail or fight with it. The user is told where the new version is.
         DiagnosticLog::write(QStringLiteral("update"),
-                             QStringLiteral("not replacing ") + program
-                                 + QStringLiteral(": its folder is not writable; the package manager "
-                                                  "provides the new version"));
+            QStringLiteral("not replacing ") + program
+                + QStringLiteral(": its folder is not writable; the package manager "
+                                 "provides the new version"));
         m.status.hide();
-        PlainMessageBox(&m.login, GetLang(QStringLiteral("Please update the Kestrel TV client..."))
-                                      + QStringLiteral("\n\n") + GetLang(kPackagedUpdate));
+        PlainMessageBox(&m.login,
+            GetLang(QStringLiteral("Please update the Kestrel TV client...")) + QStringLiteral("\n\n")
+                + GetLang(kPackagedUpdate));
         return;
     }
     m_running = true;
