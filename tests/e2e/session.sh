@@ -87,7 +87,9 @@ sign_in_demo() {
         for line in "$@"; do printf '%s\r\n' "$line"; done
         printf '[Login]\r\nuser=demo\r\npass=demo\r\n'
     } >"$data/kestreltv.ini"
-    "$bin/kestreltv" --server "velmar=http://127.0.0.1:$port" --log "$work/client.log" "${client_args[@]}" &
+    # The client's own output is kept beside its log (and shown with it when a test fails).
+    "$bin/kestreltv" --server "velmar=http://127.0.0.1:$port" --log "$work/client.log" "${client_args[@]}" \
+        2>>"$work/client-stderr.log" &
     client=$!
     pids+=("$client")
     # The start-up timer presses Logon after 5 s; the sign-in ends with "gspd".
