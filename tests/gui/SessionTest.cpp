@@ -400,6 +400,27 @@ struct FakeClock : SystemClock
 };
 } // namespace
 
+TEST_F(SessionTest, StartingAChannelFromTheListKeepsTheKeyboardInTheList)
+{
+    controller.StartStuff();
+    ParentalSettingsWindow parentalSettings{parental};
+    ParentalPrompt prompt{parental, parentalSettings};
+    PlayerController player{{state, session, channel, main}};
+    ChannelSwitcher switcher{{state, session, channel, login, main, parental, prompt, controller, player}};
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    main.channelList()->setFocus();
+    main.channelList()->setCurrentRow(1);
+    ASSERT_TRUE(main.channelList()->hasFocus());
+
+    Delay(2100); // past the start guard
+    const qsizetype sent = server.paths.size();
+    switcher.ChangeChannelClick();
+    ASSERT_GT(server.paths.size(), sent) << "no channel request";
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_TRUE(main.channelList()->hasFocus()) << QApplication::focusWidget()->metaObject()->className();
+}
+
 TEST_F(SessionTest, AWrongClockIsSetFromTheTimeServiceOrTheRefusalStays)
 {
     controller.StartStuff();
