@@ -283,6 +283,9 @@ MainWindow::MainWindow(AppState &state, QWidget *parent) : QMainWindow(parent), 
 
     ChangeLanguage();
     resize(800, 644);
+    // The keyboard starts in the channel list: arrows choose a channel and
+    // Enter starts it, rather than moving the volume slider.
+    m_channelList->setFocus();
 }
 
 void MainWindow::applyLayout()

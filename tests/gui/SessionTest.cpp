@@ -409,9 +409,9 @@ TEST_F(SessionTest, StartingAChannelFromTheListKeepsTheKeyboardInTheList)
     ChannelSwitcher switcher{{state, session, channel, login, main, parental, prompt, controller, player}};
     main.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    EXPECT_TRUE(main.channelList()->hasFocus()) << "the keyboard does not start in the list";
     main.channelList()->setFocus();
     main.channelList()->setCurrentRow(1);
-    ASSERT_TRUE(main.channelList()->hasFocus());
 
     Delay(2100); // past the start guard
     const qsizetype sent = server.paths.size();
