@@ -2,6 +2,7 @@
 #include "app/LanguageSelector.h"
 #include "app/LoginWindow.h"
 #include "app/StatusWindow.h"
+#include "recording/SchedulerDialog.h"
 #include "protocol/SessionState.h"
 #include "support/TempDir.h"
 
@@ -9,7 +10,9 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTimeEdit>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -106,4 +109,22 @@ TEST_F(WindowsTest, TheKeyboardReachesAndOpensTheLoginWindowsLinks)
     }
     opened.sort();
     EXPECT_EQ(opened, (QStringList { "language", "network", "recover" })) << reached.join(u'|').toStdString();
+}
+
+TEST_F(WindowsTest, ATimeTypedIntoTheSchedulersHourFieldIsTheTimeKept)
+{
+    SchedulerDialog dialog;
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    auto *hour = dialog.findChild<QTimeEdit *>(QStringLiteral("schedulerHour"));
+    ASSERT_NE(hour, nullptr);
+    hour->setTime(QTime(14, 19));
+    auto *field = hour->findChild<QLineEdit *>();
+    ASSERT_NE(field, nullptr);
+    // A click into the hours, as a user does, then the four digits.
+    QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(4, field->height() / 2));
+    QTest::qWait(20);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("0627"));
+    EXPECT_EQ(hour->time().toString(QStringLiteral("HH:mm")), QStringLiteral("06:27"));
 }
