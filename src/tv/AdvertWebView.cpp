@@ -6,8 +6,7 @@ namespace {
 
 // The hidden view's page: the first address a new window would load is
 // reported and not loaded, so the page behind the link is never fetched here.
-class CapturePage final : public QWebEnginePage
-{
+class CapturePage final : public QWebEnginePage {
 public:
     CapturePage(QObject *parent, std::function<void(const QUrl &)> captured)
         : QWebEnginePage(parent), m_captured(std::move(captured))
@@ -30,7 +29,9 @@ private:
 
 } // namespace
 
-AdvertWebView::AdvertWebView(QWidget *parent) : QWebEngineView(parent) {}
+AdvertWebView::AdvertWebView(QWidget *parent) : QWebEngineView(parent)
+{
+}
 
 QWebEngineView *AdvertWebView::createWindow(QWebEnginePage::WebWindowType type)
 {

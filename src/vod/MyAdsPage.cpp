@@ -28,7 +28,7 @@ MyAdsPage::MyAdsPage(QWidget *parent)
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_listLabel->setBuddy(m_list);
     // The details come from the server: shown as the letters they are.
-    for (QLabel *label : {m_validUntil, m_message, m_link, m_views}) {
+    for (QLabel *label : { m_validUntil, m_message, m_link, m_views }) {
         label->setTextFormat(Qt::PlainText);
         label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     }

@@ -11,8 +11,7 @@ class QPushButton;
 // The My Ads page of the main window: the account's ads, "Refresh",
 // "Add New", "View" and the selected ad's valid-until date, message, link and
 // views. It shows and forwards; the ads are AdsController's.
-class MyAdsPage : public QWidget, public MyAdsView
-{
+class MyAdsPage : public QWidget, public MyAdsView {
     Q_OBJECT
 public:
     explicit MyAdsPage(QWidget *parent = nullptr);

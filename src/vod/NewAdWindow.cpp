@@ -58,11 +58,11 @@ NewAdWindow::NewAdWindow(QWidget *parent)
 
     auto *form = new QGridLayout;
     int row = 0;
-    for (auto [label, field, button] : {std::tuple{m_titleLabel, m_title, (QPushButton *)nullptr},
-                                        std::tuple{m_messageLabel, m_message, (QPushButton *)nullptr},
-                                        std::tuple{m_linkLabel, m_link, (QPushButton *)nullptr},
-                                        std::tuple{m_webLabel, m_web, m_chooseWeb},
-                                        std::tuple{m_mobileLabel, m_mobile, m_chooseMobile}}) {
+    for (auto [label, field, button] : { std::tuple { m_titleLabel, m_title, (QPushButton *)nullptr },
+             std::tuple { m_messageLabel, m_message, (QPushButton *)nullptr },
+             std::tuple { m_linkLabel, m_link, (QPushButton *)nullptr },
+             std::tuple { m_webLabel, m_web, m_chooseWeb },
+             std::tuple { m_mobileLabel, m_mobile, m_chooseMobile } }) {
         form->addWidget(label, row++, 0, 1, 2);
         form->addWidget(field, row, 0);
         if (button)
@@ -99,8 +99,8 @@ void NewAdWindow::ChangeLanguage()
     setWindowTitle(GetLang(QStringLiteral("New Ad")));
     m_titleLabel->setText(GetLang(QStringLiteral("Title (ex: iPhone 3GS)")));
     m_messageLabel->setText(GetLang(QStringLiteral("Message (ex: selling iPhone 3GS, 200 EUR)")));
-    m_linkLabel->setText(GetLang(QStringLiteral("Link or email")) + QStringLiteral(" (") + kExampleAddress
-                         + u')');
+    m_linkLabel->setText(
+        GetLang(QStringLiteral("Link or email")) + QStringLiteral(" (") + kExampleAddress + u')');
     m_webLabel->setText(GetLang(QStringLiteral("Image (JPG) for web ads (max 800x600, 4:3, 150 kb)")));
     m_mobileLabel->setText(GetLang(QStringLiteral("Image (JPG) for mobile ads (max 320x240, 4:3, 30 kb)")));
     m_chooseWeb->setAccessibleName(GetLang(QStringLiteral("Choose the picture for web ads")));
@@ -114,9 +114,10 @@ void NewAdWindow::ChangeLanguage()
 
 void NewAdWindow::showPrice()
 {
-    m_price->setText(GetLang(QStringLiteral("Cost to publish ad")) + QStringLiteral(": ") + m_priceValue + u' '
-                     + GetLang(QStringLiteral("credits")));
-    m_validity->setText(GetLang(QStringLiteral("Ad will be valid until")) + QStringLiteral(": ") + m_validUntil);
+    m_price->setText(GetLang(QStringLiteral("Cost to publish ad")) + QStringLiteral(": ") + m_priceValue
+        + u' ' + GetLang(QStringLiteral("credits")));
+    m_validity->setText(
+        GetLang(QStringLiteral("Ad will be valid until")) + QStringLiteral(": ") + m_validUntil);
 }
 
 void NewAdWindow::openNewAd()
@@ -127,7 +128,7 @@ void NewAdWindow::openNewAd()
 
 AdForm::Fields NewAdWindow::fields() const
 {
-    return {m_title->text(), m_message->text(), m_link->text(), m_web->text(), m_mobile->text()};
+    return { m_title->text(), m_message->text(), m_link->text(), m_web->text(), m_mobile->text() };
 }
 
 void NewAdWindow::choosePicture(AdPicture::Kind kind)
@@ -135,8 +136,7 @@ void NewAdWindow::choosePicture(AdPicture::Kind kind)
     // Qt's own dialog: the same on every desktop, and reachable by name on
     // the accessibility bus.
     const QString file = QFileDialog::getOpenFileName(this, GetLang(QStringLiteral("Open")), QString(),
-                                                      QStringLiteral("JPEG (*.jpg)"), nullptr,
-                                                      QFileDialog::DontUseNativeDialog);
+        QStringLiteral("JPEG (*.jpg)"), nullptr, QFileDialog::DontUseNativeDialog);
     if (!file.isEmpty())
         Q_EMIT pictureChosen(kind, file);
 }
@@ -160,8 +160,8 @@ void NewAdWindow::setValidUntil(const QString &dateTime)
 
 void NewAdWindow::setBusy(bool busy)
 {
-    for (QWidget *w : std::initializer_list<QWidget *>{m_title, m_message, m_link, m_chooseWeb, m_chooseMobile,
-                                                       m_preview, m_info, m_ok})
+    for (QWidget *w : std::initializer_list<QWidget *> {
+             m_title, m_message, m_link, m_chooseWeb, m_chooseMobile, m_preview, m_info, m_ok })
         w->setEnabled(!busy);
     if (busy)
         setCursor(Qt::BusyCursor);

@@ -12,8 +12,7 @@ class QPushButton;
 // and the mobile picture chosen through "...", the price and the validity,
 // and "Preview", "Info", "Cancel", "OK". What the buttons do is
 // AdsController's; closing the window asks it too (see reject()).
-class NewAdWindow : public QDialog, public NewAdView
-{
+class NewAdWindow : public QDialog, public NewAdView {
     Q_OBJECT
 public:
     explicit NewAdWindow(QWidget *parent = nullptr);
