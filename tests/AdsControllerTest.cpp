@@ -140,7 +140,7 @@ struct Fixture {
         pictures.write(QStringLiteral("car mobile.jpg"), jpeg(320, 240));
         window.form = { QStringLiteral("iPhone 3GS"), QStringLiteral("selling iPhone 3GS, 200 EUR"),
             QStringLiteral("alice@example.net"), {}, {} };
-        ads.ftpAccount = [] { return std::pair { QStringLiteral("ktvupload"), QStringLiteral("4821") }; };
+        ads.ftpAccount = [] { return std::pair { QStringLiteral("kestrelads"), QStringLiteral("4821") }; };
         ads.openAddress = [this](const QString &a) { opened.append(a); };
         ads.openFile = [this](const QString &f) { opened.append(f); };
         ads.clockMs = [this] { return now; };
@@ -190,7 +190,7 @@ TEST(AdsController, PublishingSendsTheFilesThenRegistersTheAd)
     // The files went to the port beside the server's other ports, into the user's folder.
     EXPECT_EQ(f.ftp.options.host, QStringLiteral("127.0.0.1"));
     EXPECT_EQ(f.ftp.options.port, 8021);
-    EXPECT_EQ(f.ftp.options.user, QStringLiteral("ktvupload"));
+    EXPECT_EQ(f.ftp.options.user, QStringLiteral("kestrelads"));
     ASSERT_EQ(f.ftp.uploads.size(), 3);
     EXPECT_EQ(f.ftp.uploads[0].remotePath, (QStringList { "alice", "iPhone 3GS.ini" }));
     EXPECT_EQ(f.ftp.uploads[0].localFile, f.data.file(QStringLiteral("temp/iPhone 3GS.ini")));

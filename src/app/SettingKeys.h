@@ -95,7 +95,7 @@ inline constexpr TextSetting sipuser{Voip, "sipuser", "40123"};
 inline constexpr TextSetting sippass{Voip, "sippass", "k7Rq2xPa"};
 // The service's FTP account for uploads (ad pictures, clips); an operator
 // who changes it on the server sets it here.
-inline constexpr TextSetting ftpuser{Upload, "ftpuser", "ktvupload"};
+inline constexpr TextSetting ftpuser{Upload, "ftpuser", "kestrelads"};
 inline constexpr TextSetting ftppass{Upload, "ftppass", "4821"};
 inline constexpr TextSetting speaker{Voip, "speaker", ""};
 inline constexpr TextSetting mic{Voip, "mic", ""};
