@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Publishing a personal ad as a user does: sign in to the local demo network
-# as "advertiser", open the My Ads page, "Add New", fill the New Ad window,
+# Personal ads as a user meets them: sign in to the local demo network as
+# "advertiser"; click the link of the sponsor page twice within a second (one
+# redirect page in the desktop's browser, one click report) and once more
+# later; open the My Ads page, "Add New", fill the New Ad window,
 # choose the two pictures through "...", press OK; the files travel to the
 # demo network's FTP server, the ad is registered and charged, and the My Ads
 # list shows it. A title the server's folders cannot hold is refused first.
@@ -24,6 +26,15 @@ mkdir -p "$pics"
 convert -size 640x480 gradient:navy-orange "$pics/bike web.jpg"
 convert -size 240x180 gradient:navy-orange "$pics/bike mobile.jpg"
 
+# The desktop's opener (xdg-open, which the client calls for addresses and
+# files) notes what it is given instead of starting a browser.
+mkdir -p "$work/bin"
+printf '#!/bin/sh\necho "$1" >>"%s/opened.txt"\n' "$work" >"$work/bin/xdg-open"
+chmod +x "$work/bin/xdg-open"
+export PATH="$work/bin:$PATH"
+# The web page's links on the accessibility bus too.
+export QTWEBENGINE_CHROMIUM_FLAGS="--force-renderer-accessibility"
+
 step signing in as advertiser
 # The first [Login] section of the settings wins.
 sign_in_demo sound=0 renderingmode=2 '[Login]' user=advertiser pass=advertiser
@@ -31,6 +42,22 @@ atspi tab "My Ads" || fail "no My Ads page"
 for _ in $(seq 50); do grep -q ' command .*/malsadvertiser|' "$work/client.log" && break; sleep 0.1; done
 grep -q ' command .*/malsadvertiser|' "$work/client.log" || fail "the ads were not asked for"
 atspi wait "list item" "you have no active ads..." || fail "the empty list was not shown"
+
+step clicking the link of the sponsor page twice within a second
+atspi click "link" "See the offer" || fail "no link in the advertisement page"
+atspi click "link" "See the offer"
+for _ in $(seq 50); do [ -s "$work/opened.txt" ] && break; sleep 0.1; done
+sleep 1.5
+redirect="http://127.0.0.1:$port/redirect.php?url=http%3A%2F%2F127.0.0.1%3A$port%2Fktvads%2Foffer.htm"
+[ "$(cat "$work/opened.txt" 2>/dev/null)" = "$redirect" ] \
+    || fail "the browser was not given the redirect page once: $(cat "$work/opened.txt" 2>/dev/null)"
+[ "$(admin ad-clicks | grep -c $'\tadck\t')" = 1 ] || fail "not one click report: $(admin ad-clicks)"
+# A later click is a click of its own.
+atspi click "link" "See the offer"
+for _ in $(seq 50); do [ "$(wc -l <"$work/opened.txt")" = 2 ] && break; sleep 0.1; done
+[ "$(wc -l <"$work/opened.txt")" = 2 ] || fail "a later click opened nothing"
+for _ in $(seq 50); do [ "$(admin ad-clicks | grep -c $'\tadck\t')" = 2 ] && break; sleep 0.1; done
+[ "$(admin ad-clicks | grep -c $'\tadck\t')" = 2 ] || fail "a later click was not reported: $(admin ad-clicks)"
 
 step opening the New Ad window
 atspi click "push button" "Add New"
