@@ -143,7 +143,7 @@ private:
     std::unique_ptr<SipSide> m_sip;
     std::string m_sipOff = "off: not asked for (--sip)";
     std::unique_ptr<FtpSide> m_ftp;
-    std::string m_ftpOff = "off: not asked for";
+    std::string m_ftpOff = "off: not asked for (--no-ftp)";
 
     std::mutex m_listenMutex;
     std::vector<Listener> m_listeners;
