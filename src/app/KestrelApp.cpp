@@ -45,6 +45,10 @@
 #include "protocol/ReachabilityProbe.h"
 #include "vod/CommentController.h"
 #include "vod/CommentWindow.h"
+#include "vod/AdsController.h"
+#include "vod/MyAdsPage.h"
+#include "vod/NewAdWindow.h"
+#include "protocol/LazyFtpTransfer.h"
 #include "vod/TitleBar.h"
 #include "vod/VodController.h"
 #include "vod/VodWindowSurface.h"
@@ -270,6 +274,7 @@ void KestrelApp::start()
     });
 
     createPhone();
+    createAds();
 
     connect(m_login.get(), &LoginWindow::firstShown, this, &KestrelApp::firstPaint);
     connect(m_login.get(), &LoginWindow::logonClicked, this, &KestrelApp::logon);
@@ -305,6 +310,35 @@ void KestrelApp::start()
     if (QScreen *screen = QApplication::primaryScreen())
         m_login->move(screen->availableGeometry().center() - m_login->rect().center());
     m_login->show();
+}
+
+void KestrelApp::createAds()
+{
+    m_newAd = std::make_unique<NewAdWindow>(m_main.get());
+    MyAdsPage *page = m_main->myAdsPage();
+    m_ads = std::make_unique<AdsController>(AdsController::Parts{
+        m_session, m_channel, *page, *m_newAd, m_state.dataFolder,
+        [](const FtpTransfer::Options &options) { return std::make_unique<LazyFtpTransfer>(options); }});
+    AdsController *ads = m_ads.get();
+    ads->openAddress = [](const QString &address) { QDesktopServices::openUrl(QUrl(address, QUrl::StrictMode)); };
+    ads->openFile = [](const QString &file) { QDesktopServices::openUrl(QUrl::fromLocalFile(file)); };
+    ads->ftpAccount = [this] {
+        const SettingsView settings = SettingsStore(m_state.dataFolder).read();
+        return std::pair{settings.get(Keys::ftpuser), settings.get(Keys::ftppass)};
+    };
+    connect(page, &MyAdsPage::shown, ads, &AdsController::refresh);
+    connect(page, &MyAdsPage::refreshClicked, ads, &AdsController::refresh);
+    connect(page, &MyAdsPage::adSelected, ads, &AdsController::adSelected);
+    connect(page, &MyAdsPage::viewClicked, ads, &AdsController::view);
+    connect(page, &MyAdsPage::addNewClicked, ads, &AdsController::addNew);
+    connect(m_newAd.get(), &NewAdWindow::shown, ads, &AdsController::newAdShown);
+    connect(m_newAd.get(), &NewAdWindow::pictureChosen, ads, &AdsController::pictureChosen);
+    connect(m_newAd.get(), &NewAdWindow::previewClicked, ads, &AdsController::preview);
+    connect(m_newAd.get(), &NewAdWindow::okClicked, ads, &AdsController::ok);
+    connect(m_newAd.get(), &NewAdWindow::infoClicked, ads, &AdsController::info);
+    connect(m_newAd.get(), &NewAdWindow::cancelClicked, ads, &AdsController::cancel);
+    // Links of advertisement pages that ask for a new window.
+    m_advert->setNewWindowHandler([ads](const QString &address) { ads->advertisementClicked(address); });
 }
 
 void KestrelApp::createPhone()
@@ -556,6 +590,7 @@ void KestrelApp::languageChanged()
     m_callHistoryWindow->ChangeLanguage();
     m_phonebookWindow->ChangeLanguage();
     m_invitation->ChangeLanguage();
+    m_newAd->ChangeLanguage();
 }
 
 void KestrelApp::requestClose()

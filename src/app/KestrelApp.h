@@ -50,6 +50,8 @@ class InvitationWindow;
 class SipPhone;
 class PhoneWindowSurface;
 class PhoneController;
+class AdsController;
+class NewAdWindow;
 
 // The composition root: owns the program-wide state and the engines, creates
 // the windows once, in their fixed order, and wires them together. The login
@@ -76,6 +78,7 @@ public:
 private:
     void createLoginWindow();
     void createPhone();
+    void createAds();
     void firstPaint();
     void applyNetwork();
     void startupTimerFired();
@@ -144,4 +147,6 @@ private:
     std::unique_ptr<SipPhone> m_sipPhone;
     std::unique_ptr<PhoneWindowSurface> m_phoneSurface;
     std::unique_ptr<PhoneController> m_phone;
+    std::unique_ptr<NewAdWindow> m_newAd; // TForm30
+    std::unique_ptr<AdsController> m_ads;
 };

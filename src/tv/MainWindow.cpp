@@ -7,6 +7,7 @@
 #include "PlayerBar.h"
 #include "PlayerLayout.h"
 #include "phone/PhonePage.h"
+#include "vod/MyAdsPage.h"
 #include "recording/RecordingPage.h"
 #include "recording/RerunPage.h"
 #include "vod/TitleBar.h"
@@ -233,6 +234,7 @@ MainWindow::MainWindow(AppState &state, QWidget *parent) : QMainWindow(parent), 
             m_rerunPicker = m_rerunPage->picker();
             break;
         case Phone: widget = m_phonePage = new PhonePage; break;
+        case MyAds: widget = m_myAdsPage = new MyAdsPage; break;
         case Options: widget = m_options; break;
         case Support: widget = makeSupportPage(); break;
         default: widget = new QWidget; break;
@@ -920,6 +922,7 @@ void MainWindow::ChangeLanguage()
     m_recordingPage->ChangeLanguage();
     m_rerunPage->ChangeLanguage();
     m_phonePage->ChangeLanguage();
+    m_myAdsPage->ChangeLanguage();
     m_watchHigh->setText(GetLang(QStringLiteral("Watch in High Definition")));
     m_watchStandard->setText(GetLang(QStringLiteral("Watch in Standard Definition")));
     m_watchLow->setText(GetLang(QStringLiteral("Watch in Low Definiction")));

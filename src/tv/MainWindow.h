@@ -9,6 +9,7 @@
 
 struct AppState;
 class OptionsPage;
+class MyAdsPage;
 class PhonePage;
 class PictureButton;
 class PlayerBar;
@@ -43,6 +44,7 @@ public:
     RecordingPage *recordingPage() const { return m_recordingPage; }
     RerunPage *rerunPage() const { return m_rerunPage; }
     PhonePage *phonePage() const { return m_phonePage; }
+    MyAdsPage *myAdsPage() const { return m_myAdsPage; }
     QMenu *popupMenu() const override { return m_popup; }
     // Items of the pop-up menu the desktop integration drives.
     QMenu *shutdownMenu() const { return m_shutdownMenu; }
@@ -224,6 +226,7 @@ private:
     RecordingPage *m_recordingPage = nullptr;
     RerunPage *m_rerunPage = nullptr;
     PhonePage *m_phonePage = nullptr;
+    MyAdsPage *m_myAdsPage = nullptr;
     QLabel *m_credits;
     QPushButton *m_updateProfile;
     QLabel *m_userLabel;

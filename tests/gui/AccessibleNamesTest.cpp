@@ -28,6 +28,7 @@
 #include "tv/MainWindow.h"
 #include "tv/OptionsPage.h"
 #include "vod/CommentWindow.h"
+#include "vod/NewAdWindow.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -256,6 +257,7 @@ TEST_F(AccessibleNamesTest, EveryControlOfTheSmallWindowsHasAName)
         { "sign-up", [this] { return std::make_unique<SignupWindow>(session, networks, channel); } },
         { "password admin", [this] { return std::make_unique<PasswordAdminWindow>(session, channel); } },
         { "privacy policy", [] { return std::make_unique<PrivacyPolicyWindow>(); } },
+        { "new ad", [] { return std::make_unique<NewAdWindow>(); } },
         { "invitation",
             [this] {
                 auto window = std::make_unique<InvitationWindow>(session, channel);
