@@ -50,6 +50,10 @@ class InvitationWindow;
 class SipPhone;
 class PhoneWindowSurface;
 class PhoneController;
+class ClipUpload;
+class ClipUploadWindow;
+class ClipApproval;
+class AdVodWindow;
 
 // The composition root: owns the program-wide state and the engines, creates
 // the windows once, in their fixed order, and wires them together. The login
@@ -76,6 +80,9 @@ public:
 private:
     void createLoginWindow();
     void createPhone();
+    void createClipWindows();
+    // "VOD General Information" (TForm26), modal; the Reporting Center's "VOD (General)" opens it.
+    void openVodGeneral();
     void firstPaint();
     void applyNetwork();
     void startupTimerFired();
@@ -144,4 +151,8 @@ private:
     std::unique_ptr<SipPhone> m_sipPhone;
     std::unique_ptr<PhoneWindowSurface> m_phoneSurface;
     std::unique_ptr<PhoneController> m_phone;
+    std::unique_ptr<ClipUpload> m_clipUpload;
+    std::unique_ptr<ClipUploadWindow> m_clipUploadWindow; // TForm35
+    std::unique_ptr<ClipApproval> m_clipApproval;
+    std::unique_ptr<AdVodWindow> m_adVod; // TForm36
 };

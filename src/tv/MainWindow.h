@@ -50,6 +50,9 @@ public:
     QAction *commentAction() const { return m_commentItem; }
 
     void setPageVisible(Page page, bool visible);
+    // The Admin page's "AdVod" button (the clip approval window).
+    void setAdVodVisible(bool visible);
+    QPushButton *adVodButton() const { return m_adVod; }
     bool isPageVisible(Page page) const;
     void setCurrentPage(Page page);
     Page currentPage() const;
@@ -169,6 +172,7 @@ Q_SIGNALS:
     void disconnectRequested();
     void desktopPlaybackChosen();
     void commentRequested();
+    void adVodRequested();
     void seekRequested(double seconds);
 
 protected:
@@ -180,6 +184,7 @@ protected:
 private:
     QWidget *makeAccountPage();
     QWidget *makeSupportPage();
+    QWidget *makeAdminPage();
     void applyLayout();
     void placeOverlays();
     void showPanel(QLabel *panel, const QString &text, int seconds);
@@ -226,6 +231,7 @@ private:
     PhonePage *m_phonePage = nullptr;
     QLabel *m_credits;
     QPushButton *m_updateProfile;
+    QPushButton *m_adVod = nullptr;
     QLabel *m_userLabel;
     QLabel *m_networkLabel;
     QLabel *m_welcome;

@@ -91,6 +91,9 @@ void VodGeneralWindow::ChangeLanguage()
     setWindowTitle(GetLang(QStringLiteral("VOD General Information")));
     m_titlesLabel->setText(GetLang(QStringLiteral("Titles")));
     m_chosenLabel->setText(GetLang(QStringLiteral("Chosen titles")));
+    // A list takes no name from its label on every platform: it gets the label's text.
+    m_titles->setAccessibleName(m_titlesLabel->text());
+    m_chosen->setAccessibleName(m_chosenLabel->text());
     m_add->setAccessibleName(GetLang(QStringLiteral("Add")));
     m_remove->setAccessibleName(GetLang(QStringLiteral("Remove")));
     m_clear->setText(GetLang(QStringLiteral("Clear")));
