@@ -59,28 +59,36 @@ private:
 };
 
 struct Stored {
-    ClipUploader::Target target;
+    FtpTransfer::Options options;
+    QStringList remotePath;
     QByteArray bytes;
 };
 
-class FakeFtp : public ClipUploader {
+class FakeFtp : public FtpTransfer {
 public:
-    FakeFtp(bool ok, std::optional<Stored> *stored) : m_ok(ok), m_stored(stored) { }
-    bool upload(
-        const QString &localPath, const Target &target, const std::atomic_bool &, QString *error) override
+    FakeFtp(bool ok, FtpTransfer::Options options, std::optional<Stored> *stored)
+        : m_ok(ok), m_options(std::move(options)), m_stored(stored)
     {
-        if (!m_ok) {
-            *error = QStringLiteral("530 Login incorrect");
-            return false;
-        }
-        QFile f(localPath);
-        f.open(QIODevice::ReadOnly);
-        *m_stored = Stored { target, f.readAll() };
-        return true;
     }
+    Result upload(const QString &localFile, const QStringList &remotePath, const Progress &) override
+    {
+        Result r;
+        if (!m_ok) {
+            r.error = QStringLiteral("530 Login incorrect");
+            return r;
+        }
+        QFile f(localFile);
+        f.open(QIODevice::ReadOnly);
+        *m_stored = Stored { m_options, remotePath, f.readAll() };
+        r.ok = true;
+        return r;
+    }
+    Result download(const QStringList &, const QString &, const Progress &) override { return {}; }
+    void cancel() override { }
 
 private:
     bool m_ok;
+    FtpTransfer::Options m_options;
     std::optional<Stored> *m_stored;
 };
 
@@ -101,7 +109,9 @@ protected:
     {
         ClipUpload::Parts parts { session, channel, dir.path() };
         parts.converter = [converts](QString *) { return std::make_unique<FakeConverter>(converts); };
-        parts.uploader = [this, uploads] { return std::make_unique<FakeFtp>(uploads, &stored); };
+        parts.ftp = [this, uploads](const FtpTransfer::Options &options) {
+            return std::make_unique<FakeFtp>(uploads, options, &stored);
+        };
         return std::make_unique<ClipUpload>(parts);
     }
 
@@ -240,12 +250,11 @@ TEST_F(ClipUploadTest, AConvertedClipIsStoredRegisteredAndItsWorkingFileRemoved)
         "approved by an administrator.");
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->bytes, "ASF");
-    EXPECT_EQ(stored->target.host, "127.0.0.1");
-    EXPECT_EQ(stored->target.port, 18022); // port 22 moved with the server's own port
-    EXPECT_EQ(stored->target.user, "anonymous");
-    EXPECT_EQ(stored->target.password, "pupil");
-    EXPECT_EQ(stored->target.folder, "uploads");
-    EXPECT_EQ(stored->target.remoteName, "pupil_holiday.asf");
+    EXPECT_EQ(stored->options.host, "127.0.0.1");
+    EXPECT_EQ(stored->options.port, 18022); // port 22 moved with the server's own port
+    EXPECT_EQ(stored->options.user, "anonymous");
+    EXPECT_EQ(stored->options.password, "pupil");
+    EXPECT_EQ(stored->remotePath, QStringList({ "uploads", "pupil_holiday.asf" }));
     EXPECT_EQ(server.requests.last(), "advopupil|pw|holiday|Lessons");
     EXPECT_FALSE(QFile::exists(dir.file("holiday.asf")));
 }
@@ -257,7 +266,7 @@ TEST_F(ClipUploadTest, AWindowsMediaFileIsSentAsItIs)
     ASSERT_TRUE(waitFor([&] { return !upload->busy(); }));
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->bytes, "windows media");
-    EXPECT_EQ(stored->target.remoteName, "pupil_lecture.asf");
+    EXPECT_EQ(stored->remotePath.last(), "pupil_lecture.asf");
 }
 
 TEST_F(ClipUploadTest, EveryFailureIsReportedAndGivesTheWindowBack)

@@ -559,7 +559,6 @@ void KestrelApp::networkChosen()
 void KestrelApp::createClipWindows()
 {
     ClipUpload::Parts upload{m_session, m_channel, m_state.dataFolder};
-    upload.uploader = []() -> std::unique_ptr<ClipUploader> { return nullptr; };
     m_clipUpload = std::make_unique<ClipUpload>(upload);
     m_clipUploadWindow = std::make_unique<ClipUploadWindow>(*m_clipUpload, m_main.get());
     m_sessionController->openClipUpload = [this] {

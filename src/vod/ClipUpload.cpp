@@ -3,6 +3,8 @@
 #include "ClipRequest.h"
 #include "app/DiagnosticLog.h"
 #include "protocol/CommandChannel.h"
+#include "protocol/FtpAddress.h"
+#include "protocol/LazyFtpTransfer.h"
 #include "protocol/ServerAddress.h"
 #include "protocol/SessionState.h"
 
@@ -19,11 +21,26 @@ ClipUpload::ClipUpload(Parts parts, QObject *parent)
 
 ClipUpload::~ClipUpload()
 {
-    m_cancel = true;
-    m_job->cancel();
+    cancel();
     m_job->wait();
     if (m_upload.joinable())
         m_upload.join();
+}
+
+FtpTransfer::Options ClipUpload::ftpOptions(const QString &baseAddress, const QString &user)
+{
+    FtpTransfer::Options o;
+    const ServerAddress::HostPort ftp = ServerAddress::hostPort(ServerAddress::onPort(baseAddress, 22));
+    o.host = ftp.host;
+    o.port = ftp.port;
+    o.user = QStringLiteral("anonymous");
+    o.password = user;
+    return o;
+}
+
+QStringList ClipUpload::remotePath(const QString &user, const QString &clip)
+{
+    return {QStringLiteral("uploads"), ClipRequest::remoteName(user, clip)};
 }
 
 QStringList ClipUpload::sections()
@@ -78,7 +95,6 @@ bool ClipUpload::start(const QString &file, const QString &section, const QStrin
     m_clip = c.name;
     m_section = section;
     m_working = workingFile(m_clip);
-    m_cancel = false;
     m_cancelled = false;
     m_busy = true;
     Q_EMIT busyChanged(true);
@@ -93,8 +109,10 @@ bool ClipUpload::start(const QString &file, const QString &section, const QStrin
 void ClipUpload::cancel()
 {
     m_cancelled = true;
-    m_cancel = true;
     m_job->cancel();
+    const std::lock_guard<std::mutex> lock(m_ftpLock);
+    if (m_ftp)
+        m_ftp->cancel();
 }
 
 void ClipUpload::conversionFinished(const ClipConverter::Result &result)
@@ -114,42 +132,38 @@ void ClipUpload::conversionFinished(const ClipConverter::Result &result)
         return;
     }
     Q_EMIT statusChanged(QStringLiteral("the file is being uploaded on the Kestrel servers..."));
-    std::unique_ptr<ClipUploader> uploader = m.uploader ? m.uploader() : nullptr;
-    if (!uploader) {
-        uploadFinished(false, QStringLiteral("no FTP engine"));
+    const QStringList remote = remotePath(m.session.user, m_clip);
+    if (!FtpAddress::isSafeName(remote.last())) {
+        // A user name that would lead the file out of "uploads".
+        FtpTransfer::Result refused;
+        refused.error = QStringLiteral("unsafe remote name");
+        uploadFinished(refused);
         return;
     }
-    ClipUploader::Target target;
-    const ServerAddress::HostPort ftp
-        = ServerAddress::hostPort(ServerAddress::onPort(m.session.serverBaseAddress, 22));
-    target.host = ftp.host;
-    target.port = ftp.port;
-    target.user = QStringLiteral("anonymous");
-    target.password = m.session.user;
-    target.folder = QStringLiteral("uploads");
-    target.remoteName = ClipRequest::remoteName(m.session.user, m_clip);
-    if (ClipRequest::leavesFolder(target.remoteName)) {
-        uploadFinished(false, QStringLiteral("user name names a folder"));
-        return;
+    const FtpTransfer::Options options = ftpOptions(m.session.serverBaseAddress, m.session.user);
+    {
+        const std::lock_guard<std::mutex> lock(m_ftpLock);
+        m_ftp = m.ftp ? m.ftp(options) : std::make_unique<LazyFtpTransfer>(options);
     }
     const QString local = m_working;
-    m_upload = std::thread([this, uploader = std::move(uploader), local, target]() mutable {
-        QString error;
-        const bool ok = uploader->upload(local, target, m_cancel, &error);
-        uploader.reset();
-        QMetaObject::invokeMethod(
-            this, [this, ok, error] { uploadFinished(ok, error); }, Qt::QueuedConnection);
+    m_upload = std::thread([this, local, remote] {
+        const FtpTransfer::Result result = m_ftp->upload(local, remote);
+        QMetaObject::invokeMethod(this, [this, result] { uploadFinished(result); }, Qt::QueuedConnection);
     });
 }
 
-void ClipUpload::uploadFinished(bool ok, const QString &error)
+void ClipUpload::uploadFinished(const FtpTransfer::Result &result)
 {
     if (m_upload.joinable())
         m_upload.join();
-    if (!ok) {
+    {
+        const std::lock_guard<std::mutex> lock(m_ftpLock);
+        m_ftp.reset();
+    }
+    if (!result.ok) {
         // The working file served this upload only; a new try converts again.
         QFile::remove(m_working);
-        DiagnosticLog::write(QStringLiteral("clip"), QStringLiteral("upload: ") + error);
+        DiagnosticLog::write(QStringLiteral("clip"), QStringLiteral("upload: ") + result.error);
         if (!m_cancelled)
             Q_EMIT failed(QString::fromLatin1(kUploadFailed), true, {});
         finish();

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ClipConversionJob.h"
-#include "ClipUploader.h"
+#include "protocol/FtpTransfer.h"
 
 #include <QObject>
 #include <QString>
@@ -10,6 +10,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 struct SessionState;
@@ -28,7 +29,8 @@ public:
         CommandChannel &channel;
         QString dataFolder; // with a trailing "/"
         ClipConversionJob::Factory converter = {}; // empty: the "ktvclip.so" module
-        std::function<std::unique_ptr<ClipUploader>()> uploader;
+        // The FTP client for the server's clip folder; empty: libcurl's, from the network module.
+        std::function<std::unique_ptr<FtpTransfer>(const FtpTransfer::Options &)> ftp = {};
     };
 
     // The messages of the checks before anything starts (English).
@@ -64,6 +66,12 @@ public:
     // The working file in the data folder: clip name + ".asf".
     QString workingFile(const QString &clip) const;
 
+    // Where the clip goes: the server's FTP port 22 (moved with its other
+    // ports), an anonymous login with the user name as password, and the file
+    // user "_" clip ".asf" in "uploads".
+    static FtpTransfer::Options ftpOptions(const QString &baseAddress, const QString &user);
+    static QStringList remotePath(const QString &user, const QString &clip);
+
     // Starts; false (and a refusal through failed()) when a check fails.
     bool start(const QString &file, const QString &section, const QString &name);
     bool busy() const { return m_busy; }
@@ -80,13 +88,14 @@ Q_SIGNALS:
 
 private:
     void conversionFinished(const ClipConverter::Result &result);
-    void uploadFinished(bool ok, const QString &error);
+    void uploadFinished(const FtpTransfer::Result &result);
     void finish();
 
     Parts m;
     std::unique_ptr<ClipConversionJob> m_job;
     QStringList m_sections;
-    std::atomic_bool m_cancel { false };
+    std::mutex m_ftpLock; // cancel() reaches the transfer while the upload thread runs it
+    std::unique_ptr<FtpTransfer> m_ftp;
     std::thread m_upload;
     bool m_busy = false;
     bool m_cancelled = false;
