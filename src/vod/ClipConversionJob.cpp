@@ -6,7 +6,13 @@
 #include <QMetaObject>
 
 #include <cstdio>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <unistd.h>
+
+namespace {
+constexpr int kNiceness = 5;
+}
 
 ClipConversionJob::ClipConversionJob(Factory factory, QObject *parent)
     : QObject(parent), m_factory(factory ? std::move(factory) : moduleFactory())
@@ -51,6 +57,9 @@ bool ClipConversionJob::start(
     m_running = true;
     ClipConverter *converter = m_converter.get();
     m_thread = std::thread([this, converter, source, target, copyOnly, profile] {
+        // The conversion takes what the window leaves: this thread and the
+        // decoder threads it starts run a little below the window's thread.
+        setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), getpriority(PRIO_PROCESS, 0) + kNiceness);
         const auto progressed = [this](int percent) {
             QMetaObject::invokeMethod(
                 this, [this, percent] { Q_EMIT progress(percent); }, Qt::QueuedConnection);
