@@ -5,6 +5,7 @@
 #include "widgets/InfoBox.h"
 
 #include <QCloseEvent>
+#include <QShowEvent>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -108,7 +109,8 @@ void ClipUploadWindow::ChangeLanguage()
 void ClipUploadWindow::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    if (m_upload.busy())
+    // Coming back from minimised, or while working, the window keeps what it shows.
+    if (event->spontaneous() || m_upload.busy())
         return;
     showStatus({});
     ChangeLanguage();
