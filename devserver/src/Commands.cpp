@@ -2,10 +2,12 @@
 
 #include "AccountChecks.h"
 #include "AccountCommands.h"
+#include "AdCommands.h"
+#include "ClipCommands.h"
 #include "CommandText.h"
 #include "CommentCommands.h"
-#include "PhoneCommands.h"
 #include "CommerceStore.h"
+#include "PhoneCommands.h"
 #include "Streams.h"
 #include "SubscriptionCommands.h"
 #include "VodCommands.h"
@@ -95,7 +97,8 @@ std::string joined(const std::vector<std::string> &names, const char *sep)
 
 } // namespace
 
-Commands::Commands(Store &store, CommerceStore &commerce, Streams &streams, std::string centralBase)
+Commands::Commands(Store &store, CommerceStore &commerce, Streams &streams, std::string centralBase,
+    AdStore &ads, ClipStore &clips, const std::string &ftpRoot)
     : m_store(store),
       m_commerce(commerce),
       m_streams(streams),
@@ -104,7 +107,9 @@ Commands::Commands(Store &store, CommerceStore &commerce, Streams &streams, std:
       m_comments(std::make_unique<CommentCommands>(store)),
       m_accounts(std::make_unique<AccountCommands>(store)),
       m_phone(std::make_unique<PhoneCommands>(store)),
-      m_subscriptions(std::make_unique<SubscriptionCommands>(store, commerce))
+      m_subscriptions(std::make_unique<SubscriptionCommands>(store, commerce)),
+      m_ads(std::make_unique<AdCommands>(store, ads, ftpRoot)),
+      m_clips(std::make_unique<ClipCommands>(store, clips, streams, ftpRoot))
 {
 }
 
@@ -158,6 +163,10 @@ Answer Commands::handle(const std::string &text, const RequestInfo &info)
             return simple(code, text.substr(4), info);
     if (startsWith(text, "adrq"))
         return adRequest(text.substr(4));
+    if (auto answer = m_ads->handle(text, info))
+        return *answer;
+    if (auto answer = m_clips->handle(text, info))
+        return *answer;
     if (auto answer = m_vod->handle(text, info))
         return *answer;
     if (auto answer = m_comments->handle(text, info))

@@ -10,6 +10,10 @@
 namespace devsrv {
 
 class AccountCommands;
+class AdCommands;
+class AdStore;
+class ClipCommands;
+class ClipStore;
 class CommentCommands;
 class PhoneCommands;
 class CommerceStore;
@@ -25,7 +29,9 @@ constexpr int kDayTokenOffset = 11;
 class Commands {
 public:
     // centralBase: "http://host:port" of this server, for the addresses it hands out.
-    Commands(Store &store, CommerceStore &commerce, Streams &streams, std::string centralBase);
+    // ftpRoot: where the FTP server keeps the uploaded ad files and clips.
+    Commands(Store &store, CommerceStore &commerce, Streams &streams, std::string centralBase, AdStore &ads,
+        ClipStore &clips, const std::string &ftpRoot);
     ~Commands();
 
     Answer handle(const std::string &text, const RequestInfo &info);
@@ -64,6 +70,8 @@ private:
     std::unique_ptr<AccountCommands> m_accounts;
     std::unique_ptr<PhoneCommands> m_phone;
     std::unique_ptr<SubscriptionCommands> m_subscriptions;
+    std::unique_ptr<AdCommands> m_ads;
+    std::unique_ptr<ClipCommands> m_clips;
 };
 
 } // namespace devsrv

@@ -3,9 +3,9 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
-#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,15 +14,20 @@ namespace httplib {
 class Server;
 struct Request;
 struct Response;
-}
+} // namespace httplib
 
 namespace devsrv {
 
+class AdPages;
+class AdStore;
+class ClipStore;
 class Commands;
+class ReportPages;
 class CommerceStore;
 class Faults;
 class PaymentPages;
 class PreviewPictures;
+class FtpSide;
 class SipSide;
 class Store;
 class Streams;
@@ -49,6 +54,12 @@ struct DevServerOptions {
     int sipPort = 0; // the registrar's port; 0: the service's 5060 mapped (P + 4980)
     // Fill the benchmark's account with 2,000 packages and 50 options per payment list at start.
     bool benchSeed = false;
+    // Start the FTP server (FtpSide.h) on the service's ports 21 and 22; when
+    // pyftpdlib is missing or the server fails, the rest runs and FTP is off.
+    bool ftp = false;
+    std::string ftpDir; // the uploaded files; "": "ftp" beside the database
+    // The ad upload account's password (its user is FtpSide's kAdsUser).
+    std::string adsFtpPassword = "4821";
 };
 
 // The local demo network: the central server on `port`, the thumbnail and
@@ -79,6 +90,13 @@ public:
     // The SIP side as "server=127.0.0.1:PORT", "user=LOGIN", "pass=PASSWORD"
     // lines, or one line "off: REASON".
     std::string sipStatus() const;
+    // The FTP server as "ads=127.0.0.1:PORT", "edu=127.0.0.1:PORT",
+    // "passive=LOW-HIGH", "user=...", "pass=...", "root=DIR" lines, or one
+    // line "off: REASON". The password line only when asked for: the
+    // program's own output is a log.
+    std::string ftpStatus(bool withPassword = true) const;
+    // Where the FTP server keeps the uploads (also while it is off).
+    std::string ftpRoot() const;
     void clearRequestLog();
 
 private:
@@ -95,6 +113,13 @@ private:
     void setupThumbnails(httplib::Server &server);
     void setupPictures(httplib::Server &server);
     void setupPackages(httplib::Server &server);
+    void startFtp();
+    void setupReports(httplib::Server &server);
+    void setupClips(httplib::Server &server);
+    // The admin requests of the ads and clips; false when `what` is none of them.
+    bool uploadsAdmin(const std::string &what, httplib::Response &res);
+    // The service's redirect page for a clicked advertisement link.
+    void redirectPage(const httplib::Request &req, httplib::Response &res);
     // The admin requests of the payment side; false when `what` is none of them.
     bool commerceAdmin(const std::string &what, const httplib::Request &req, httplib::Response &res);
     void logRequest(const std::string &text, const std::string &userAgent);
@@ -105,6 +130,10 @@ private:
     DevServerOptions m_options;
     std::unique_ptr<Store> m_store;
     std::unique_ptr<CommerceStore> m_commerce;
+    std::unique_ptr<AdStore> m_adStore;
+    std::unique_ptr<ClipStore> m_clipStore;
+    std::unique_ptr<AdPages> m_adPages;
+    std::unique_ptr<ReportPages> m_reports;
     std::unique_ptr<PaymentPages> m_payments;
     std::unique_ptr<Streams> m_streams;
     std::unique_ptr<Commands> m_commands;
@@ -113,6 +142,8 @@ private:
     std::unique_ptr<UpdatePublisher> m_updates;
     std::unique_ptr<SipSide> m_sip;
     std::string m_sipOff = "off: not asked for (--sip)";
+    std::unique_ptr<FtpSide> m_ftp;
+    std::string m_ftpOff = "off: not asked for (--no-ftp)";
 
     std::mutex m_listenMutex;
     std::vector<Listener> m_listeners;

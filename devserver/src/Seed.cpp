@@ -223,6 +223,28 @@ void seed(sql::Database &db)
     }
 }
 
+// The personal ads' and the clip uploads' accounts, added to older databases too.
+void seedAds(sql::Database &db)
+{
+    const SeedAccount accounts[] = {
+        // clang-format off
+        // name         password      role credits rec  no-ads valid  minver edu
+        {"advertiser", "advertiser", "U", 100,  true,  false, true,  0,   false},
+        {"adpoor",     "adpoor",     "U", 10,   true,  false, true,  0,   false},
+        {"eduadmin",   "eduadmin",   "A", 100,  true,  true,  true,  0,   true},
+        // clang-format on
+    };
+    for (const SeedAccount &a : accounts) {
+        const PasswordHash hash = PasswordHash::make(a.password);
+        sql::Statement st(db,
+            "INSERT OR IGNORE INTO accounts(name, salt, digest, role, credits, can_record, ad_free, "
+            "validated, min_version, edu) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)");
+        st.bind(1, a.name).bindBlob(2, hash.salt).bindBlob(3, hash.digest).bind(4, a.role).bind(5, a.credits);
+        st.bind(6, a.canRecord ? 1 : 0).bind(7, a.adFree ? 1 : 0).bind(8, a.validated ? 1 : 0);
+        st.bind(9, a.minVersion).bind(10, a.edu ? 1 : 0).run();
+    }
+}
+
 void seedTitles(sql::Database &db)
 {
     for (const SeedTitle &t : kTitles) {

@@ -1,5 +1,7 @@
 #include "SipSide.h"
 
+#include "ChildProcess.h"
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
@@ -138,15 +140,6 @@ bool writeFile(const std::string &path, const std::string &bytes)
     return static_cast<bool>(out);
 }
 
-std::string readTail(const std::string &path, std::size_t limit = 2000)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    const std::string all = text.str();
-    return all.size() > limit ? all.substr(all.size() - limit) : all;
-}
-
 void putLe(std::string &out, std::uint32_t value, int bytes)
 {
     for (int i = 0; i < bytes; ++i)
@@ -175,22 +168,6 @@ std::string toneWav(double hz, int seconds)
         putLe(out, static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(v * 32767))), 2);
     }
     return out;
-}
-
-// The full path of an installed program, "" when missing.
-std::string findProgram(const std::string &name)
-{
-    std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
-    path += ":/usr/sbin:/usr/local/sbin:/sbin";
-    std::stringstream dirs(path);
-    for (std::string dir; std::getline(dirs, dir, ':');) {
-        if (dir.empty())
-            continue;
-        const std::string candidate = dir + "/" + name;
-        if (::access(candidate.c_str(), X_OK) == 0)
-            return candidate;
-    }
-    return {};
 }
 
 std::string firstFolderWith(const std::vector<std::string> &folders, const char *file)
@@ -256,68 +233,12 @@ int randomFreePort(int avoid)
     return 0;
 }
 
-bool exited(pid_t pid)
-{
-    int status = 0;
-    return ::waitpid(pid, &status, WNOHANG) == pid;
-}
-
-// Starts `argv` with its output in `logPath`. The child leaves the
-// devserver's blocked signals behind and gets SIGTERM when the thread that
-// started it ends, so it never outlives a devserver that was killed.
-pid_t spawn(const std::vector<std::string> &argv, const std::string &logPath)
-{
-    std::vector<char *> args;
-    for (const std::string &a : argv)
-        args.push_back(const_cast<char *>(a.c_str()));
-    args.push_back(nullptr);
-    const pid_t parent = ::getpid();
-    const pid_t pid = ::fork();
-    if (pid != 0)
-        return pid;
-    sigset_t none;
-    sigemptyset(&none);
-    ::sigprocmask(SIG_SETMASK, &none, nullptr);
-    struct sigaction dfl { };
-    dfl.sa_handler = SIG_DFL;
-    ::sigaction(SIGPIPE, &dfl, nullptr);
-    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-    if (::getppid() != parent)
-        ::_exit(127);
-    const int in = ::open("/dev/null", O_RDONLY);
-    const int out = ::open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (in < 0 || out < 0)
-        ::_exit(127);
-    ::dup2(in, 0);
-    ::dup2(out, 1);
-    ::dup2(out, 2);
-    ::execv(args[0], args.data());
-    ::_exit(127);
-}
-
-void stopProcess(pid_t &pid)
-{
-    if (pid <= 0)
-        return;
-    ::kill(pid, SIGTERM);
-    for (int i = 0; i < 200; ++i) {
-        if (exited(pid)) {
-            pid = -1;
-            return;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, nullptr, 0);
-    pid = -1;
-}
-
 // Waits until the child binds `port` for UDP; false when it ended first
 // (then `pid` becomes -1).
 bool waitForPort(pid_t &pid, int port)
 {
     for (int i = 0; i < 500; ++i) {
-        if (exited(pid)) {
+        if (childExited(pid)) {
             pid = -1;
             return false;
         }
@@ -406,10 +327,11 @@ bool SipSide::startKamailio(std::string &error)
     writeFile(m_dir + "kamailio.cfg", config);
     // In the foreground (-DD), logging to stderr (-E), its run folder (-Y,
     // control sockets) ours: the default /run/kamailio may not exist.
-    m_kamailio = spawn({ findProgram("kamailio"), "-f", m_dir + "kamailio.cfg", "-DD", "-E", "-Y", m_dir },
-        m_dir + "kamailio.log");
+    m_kamailio
+        = spawnProgram({ findProgram("kamailio"), "-f", m_dir + "kamailio.cfg", "-DD", "-E", "-Y", m_dir },
+            m_dir + "kamailio.log");
     if (m_kamailio < 0 || !waitForPort(m_kamailio, m_port)) {
-        error = "kamailio did not start: " + readTail(m_dir + "kamailio.log");
+        error = "kamailio did not start: " + logTail(m_dir + "kamailio.log");
         return false;
     }
     return true;
@@ -448,9 +370,9 @@ bool SipSide::startBaresip(std::string &error)
     writeFile(dir + "config", config);
     writeFile(dir + "accounts",
         "<sip:callee@127.0.0.1:" + std::to_string(m_calleePort) + ">;regint=0;answermode=auto\n");
-    m_baresip = spawn({ findProgram("baresip"), "-4", "-f", dir }, m_dir + "baresip.log");
+    m_baresip = spawnProgram({ findProgram("baresip"), "-4", "-f", dir }, m_dir + "baresip.log");
     if (m_baresip < 0 || !waitForPort(m_baresip, m_calleePort)) {
-        error = "baresip did not start: " + readTail(m_dir + "baresip.log");
+        error = "baresip did not start: " + logTail(m_dir + "baresip.log");
         return false;
     }
     return true;
@@ -458,8 +380,8 @@ bool SipSide::startBaresip(std::string &error)
 
 void SipSide::stop()
 {
-    stopProcess(m_baresip);
-    stopProcess(m_kamailio);
+    stopChild(m_baresip);
+    stopChild(m_kamailio);
     if (!m_dir.empty()) {
         // KTV_KEEP_SIP_SIDE=1 keeps the configurations and logs for a look afterwards.
         const char *keep = std::getenv("KTV_KEEP_SIP_SIDE");

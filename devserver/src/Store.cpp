@@ -9,6 +9,7 @@ void seedTitles(sql::Database &db); // Seed.cpp
 void seedProfiles(sql::Database &db); // Seed.cpp
 void seedPhone(sql::Database &db); // Seed.cpp
 void seedCommerce(sql::Database &db); // SeedCommerce.cpp
+void seedAds(sql::Database &db); // Seed.cpp
 
 namespace {
 constexpr int kSchemaVersion = 1;
@@ -83,6 +84,8 @@ Store::Store(const std::string &path) : m_db(path)
     seedOnce("seeded-phone", &seedPhone);
     // Packages, payment options, SMS codes and the operator's account came later still.
     seedOnce("seeded-commerce", &seedCommerce);
+    // Then the personal ads' advertisers and the clip approver.
+    seedOnce("seeded-ads", &seedAds);
 }
 
 void Store::seedOnce(const char *key, void (*seedFunction)(sql::Database &))
@@ -490,6 +493,24 @@ std::vector<Title> Store::titles()
     while (st.step())
         out.push_back({ st.text(0), st.text(1), static_cast<int>(st.integer(2)),
             static_cast<int>(st.integer(3)), st.integer(4) != 0 });
+    return out;
+}
+
+Store::TitleActivity Store::titleActivity(const std::string &title, Clock from, Clock to)
+{
+    std::lock_guard lock(m_mutex);
+    TitleActivity out;
+    sql::Statement views(m_db, "SELECT count(*) FROM title_views WHERE title = ?1 AND at >= ?2 AND at < ?3");
+    views.bind(1, title).bind(2, from).bind(3, to);
+    if (views.step())
+        out.views = views.integer(0);
+    sql::Statement bought(m_db,
+        "SELECT count(*), coalesce(sum(price), 0) FROM purchases WHERE title = ?1 AND at >= ?2 AND at < ?3");
+    bought.bind(1, title).bind(2, from).bind(3, to);
+    if (bought.step()) {
+        out.purchases = bought.integer(0);
+        out.credits = bought.integer(1);
+    }
     return out;
 }
 

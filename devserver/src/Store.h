@@ -173,6 +173,11 @@ public:
     // One more view: a request answered with the title's address.
     void recordTitleView(const std::string &account, const std::string &title, Clock now);
     TitleInfo titleInfo(const std::string &account, const std::string &title);
+    // Views and purchases of a title in [from, to).
+    struct TitleActivity {
+        std::int64_t views = 0, purchases = 0, credits = 0;
+    };
+    TitleActivity titleActivity(const std::string &title, Clock from, Clock to);
     // One grade per account and title; a new one replaces the old.
     void setGrade(const std::string &account, const std::string &title, int grade, Clock now);
 
@@ -212,6 +217,8 @@ private:
     // Packages, payments and their codes keep their tables here too, so that
     // access to a channel sees every way of paying for it.
     friend class CommerceStore;
+    friend class AdStore;
+    friend class ClipStore;
 
     void createSchema();
     void seedOnce(const char *key, void (*seedFunction)(sql::Database &));
