@@ -5,7 +5,6 @@
 #include "widgets/InfoBox.h"
 
 #include <QCloseEvent>
-#include <QShowEvent>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -15,6 +14,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
@@ -117,9 +117,19 @@ void ClipUploadWindow::showEvent(QShowEvent *event)
     setBusy(false);
     m_file->clear();
     m_name->clear();
-    if (m_section->count() == 0)
-        m_section->addItems(m_upload.sections());
     m_section->setCurrentIndex(-1);
+    // The sections request waits for the server: asked once the window is up
+    // and painted, not inside its show.
+    if (m_section->count() == 0)
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (m_section->count() == 0) {
+                    m_section->addItems(m_upload.sections());
+                    m_section->setCurrentIndex(-1);
+                }
+            },
+            Qt::QueuedConnection);
 }
 
 void ClipUploadWindow::browse()

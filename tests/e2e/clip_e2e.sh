@@ -24,6 +24,11 @@ printf '[General]\r\nlanguage=English\r\nmainserver=velmar_edu\r\nsound=0\r\n[Lo
 "$bin/kestreltv" --server "velmar_edu=http://127.0.0.1:$port" --log "$work/client.log" &
 client=$!
 pids+=("$client")
+# The pupil's news message waits for its OK before the sign-in goes on.
+for _ in $(seq 300); do grep -q ' command .*/nmsg' "$work/client.log" 2>/dev/null && break; sleep 0.1; done
+news=$(atspi message) || fail "no news message"
+grep -q -F "Welcome back!" <<<"$news" || fail "the news message was: $news"
+atspi press "push button" "OK" || fail "no OK on the news message"
 for _ in $(seq 300); do grep -q ' command .*/gspd' "$work/client.log" 2>/dev/null && break; sleep 0.1; done
 grep -q ' command .*/gspd' "$work/client.log" || fail "the client did not sign in"
 sleep 2.5 # past the start guard
@@ -35,16 +40,15 @@ sleep 0.5
 xdotool key Up Return
 atspi wait "push button" "Upload" || fail "no clip window"
 grep -q ' command .*/chvlpupil|' "$work/client.log" || fail "the account state was not asked"
-export ATSPI_WINDOW="Add a video clip"
 atspi type "Choose a video file" "$work/holiday.mp4" || fail "no file field"
 atspi choose "Choose the section" "Lessons" || fail "no section Lessons"
 atspi type "Choose a name for your clip" "holiday" || fail "no name field"
 atspi press "push button" "Upload" || fail "no Upload button"
 sleep 0.5
 import -window root "${shot%.png}-converting.png"
-unset ATSPI_WINDOW
-text=$(atspi --timeout 60 message) || fail "no message after the upload"
-grep -q -F "Your clip was uploaded succesfully." <<<"$text" || fail "the message was: $text"
+# The box that tells the upload's end (the clip window's own labels stay beside it).
+atspi --timeout 90 wait label "Your clip was uploaded succesfully. Before being available in the Video Mall it will need to be approved by an administrator." \
+    || fail "no message of the upload's end"
 import -window root "$shot"
 
 grep -q ' command .*/advopupil|.*|holiday|Lessons' "$work/client.log" || fail "no advo request"
