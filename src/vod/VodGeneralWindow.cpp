@@ -41,6 +41,7 @@ VodGeneralWindow::VodGeneralWindow(Parts parts, QWidget *parent)
     m_chosenLabel->setBuddy(m_chosen);
     m_monthLabel->setBuddy(m_month);
     m_month->setCalendarPopup(true);
+    m_month->setDisplayFormat(QStringLiteral("MM.yyyy")); // the report is of a month
     m_chosen->addItems(VodSelection::load(m.selectionFile));
 
     connect(m_add, &QPushButton::clicked, this, &VodGeneralWindow::addClicked);
