@@ -16,7 +16,7 @@ set(ktv_packaging ${PROJECT_SOURCE_DIR}/packaging)
 set(ktv_staged ${CMAKE_BINARY_DIR}/packaging)
 
 install(TARGETS kestreltv RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT kestreltv)
-install(TARGETS ktvweb ktvmedia ktvnet ktvkeyring ktvrec ktvremote ktvphone
+install(TARGETS ktvweb ktvmedia ktvnet ktvkeyring ktvrec ktvremote ktvphone ktvclip
         LIBRARY DESTINATION ${KTV_MODULE_INSTALL_DIR} COMPONENT kestreltv)
 install(TARGETS updater RUNTIME DESTINATION ${KTV_MODULE_INSTALL_DIR} COMPONENT kestreltv)
 install(FILES ${ktv_packaging}/${ktv_app_id}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications

@@ -10,6 +10,14 @@
 #include "desktop/ShutdownPrompt.h"
 #include "desktop/TrayIcon.h"
 #include "remote/RemoteCommands.h"
+#include "app/ModuleLoader.h"
+#include "tv/PlayerView.h"
+#include "vod/AdVodWindow.h"
+#include "vod/ClipApproval.h"
+#include "vod/ClipUpload.h"
+#include "vod/ClipUploadWindow.h"
+#include "vod/VodGeneralWindow.h"
+#include "vod/VodSelection.h"
 
 #include <X11/keysym.h>
 #include "Delay.h"
@@ -275,6 +283,7 @@ void KestrelApp::start()
 
     createPhone();
     createAds();
+    createClipWindows();
 
     connect(m_login.get(), &LoginWindow::firstShown, this, &KestrelApp::firstPaint);
     connect(m_login.get(), &LoginWindow::logonClicked, this, &KestrelApp::logon);
@@ -581,6 +590,55 @@ void KestrelApp::networkChosen()
     applyNetwork();
 }
 
+void KestrelApp::createClipWindows()
+{
+    ClipUpload::Parts upload{m_session, m_channel, m_state.dataFolder};
+    m_clipUpload = std::make_unique<ClipUpload>(upload);
+    m_clipUploadWindow = std::make_unique<ClipUploadWindow>(*m_clipUpload, m_main.get());
+    m_sessionController->openClipUpload = [this] {
+        m_clipUploadWindow->show();
+        m_clipUploadWindow->raise();
+        m_clipUploadWindow->activateWindow();
+    };
+
+    m_clipApproval = std::make_unique<ClipApproval>(m_session, m_channel);
+    m_adVod = std::make_unique<AdVodWindow>(
+        *m_clipApproval,
+        [](QWidget *parent) {
+            QString error;
+            auto player = createFromModule<PlayerView, QWidget *>(moduleFolder() + QStringLiteral("ktvmedia.so"),
+                                                                  "ktvCreatePlayerView", &error, parent);
+            if (!player)
+                DiagnosticLog::write(QStringLiteral("play"), QStringLiteral("no preview player: ") + error);
+            return player;
+        },
+        m_main.get());
+    connect(m_main.get(), &MainWindow::adVodRequested, this, [this] {
+        m_adVod->show();
+        m_adVod->raise();
+    });
+}
+
+void KestrelApp::openVodGeneral()
+{
+    VodGeneralWindow::Parts parts;
+    parts.selectionFile = m_state.dataFolder + QStringLiteral("vodselection.txt");
+    parts.reportAddress = [this](const QDate &month, const QStringList &entries) {
+        return VodSelection::reportAddress(m_session.serverBaseAddress, m_session.user, m_session.password, month,
+                                           entries);
+    };
+    parts.openReport = [this](const QString &address) {
+        m_session.advertisementShown = false;
+        m_advert->openPage(address);
+        m_player->stopAdvertisementTimer();
+        m_main->setAdvertisementInFront(true);
+    };
+    // Made for each opening: the choice is read from its file when the window is made.
+    VodGeneralWindow window(parts, m_main.get());
+    window.setTitles(m_session.channels.catalogueInfo());
+    window.exec();
+}
+
 void KestrelApp::languageChanged()
 {
     m_login->ChangeLanguage();
@@ -591,6 +649,7 @@ void KestrelApp::languageChanged()
     m_phonebookWindow->ChangeLanguage();
     m_invitation->ChangeLanguage();
     m_newAd->ChangeLanguage();
+    m_clipUploadWindow->ChangeLanguage();
 }
 
 void KestrelApp::requestClose()

@@ -52,6 +52,10 @@ class PhoneWindowSurface;
 class PhoneController;
 class AdsController;
 class NewAdWindow;
+class ClipUpload;
+class ClipUploadWindow;
+class ClipApproval;
+class AdVodWindow;
 
 // The composition root: owns the program-wide state and the engines, creates
 // the windows once, in their fixed order, and wires them together. The login
@@ -79,6 +83,9 @@ private:
     void createLoginWindow();
     void createPhone();
     void createAds();
+    void createClipWindows();
+    // "VOD General Information" (TForm26), modal; the Reporting Center's "VOD (General)" opens it.
+    void openVodGeneral();
     void firstPaint();
     void applyNetwork();
     void startupTimerFired();
@@ -149,4 +156,8 @@ private:
     std::unique_ptr<PhoneController> m_phone;
     std::unique_ptr<NewAdWindow> m_newAd; // TForm30
     std::unique_ptr<AdsController> m_ads;
+    std::unique_ptr<ClipUpload> m_clipUpload;
+    std::unique_ptr<ClipUploadWindow> m_clipUploadWindow; // TForm35
+    std::unique_ptr<ClipApproval> m_clipApproval;
+    std::unique_ptr<AdVodWindow> m_adVod; // TForm36
 };

@@ -145,6 +145,7 @@ void SessionController::tailorToNetwork(const QString &network, const NetworkPro
     MainWindow &w = m.main;
     w.setPageVisible(MainWindow::Phone, Edition::kTelephony);
     w.setPageVisible(MainWindow::Edu, p.eduPages);
+    w.setAdVodVisible(p.eduPages);
     const bool full = !p.operatorEdition;
     for (MainWindow::Page page : {MainWindow::Account, MainWindow::GoLive, MainWindow::MyAds})
         w.setPageVisible(page, full && !(p.sindorGroup && page != MainWindow::Account));

@@ -237,6 +237,7 @@ MainWindow::MainWindow(AppState &state, QWidget *parent) : QMainWindow(parent), 
         case MyAds: widget = m_myAdsPage = new MyAdsPage; break;
         case Options: widget = m_options; break;
         case Support: widget = makeSupportPage(); break;
+        case Admin: widget = makeAdminPage(); break;
         default: widget = new QWidget; break;
         }
         m_pageWidgets.append(widget);
@@ -381,6 +382,25 @@ QWidget *MainWindow::makeAccountPage()
     layout->addWidget(m_updateProfile, 0, Qt::AlignLeft);
     layout->addStretch();
     return page;
+}
+
+QWidget *MainWindow::makeAdminPage()
+{
+    auto *page = new QWidget;
+    // "AdVod" is the operators' name for the clip approval window: it stays as it is.
+    m_adVod = new QPushButton(QStringLiteral("AdVod"), page);
+    m_adVod->setObjectName(QStringLiteral("adVod"));
+    m_adVod->setVisible(false); // the education networks only
+    connect(m_adVod, &QPushButton::clicked, this, &MainWindow::adVodRequested);
+    auto *row = new QHBoxLayout(page);
+    row->addWidget(m_adVod, 0, Qt::AlignTop);
+    row->addStretch(1);
+    return page;
+}
+
+void MainWindow::setAdVodVisible(bool visible)
+{
+    m_adVod->setVisible(visible);
 }
 
 QWidget *MainWindow::makeSupportPage()

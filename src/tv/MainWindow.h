@@ -52,6 +52,9 @@ public:
     QAction *commentAction() const { return m_commentItem; }
 
     void setPageVisible(Page page, bool visible);
+    // The Admin page's "AdVod" button (the clip approval window).
+    void setAdVodVisible(bool visible);
+    QPushButton *adVodButton() const { return m_adVod; }
     bool isPageVisible(Page page) const;
     void setCurrentPage(Page page);
     Page currentPage() const;
@@ -171,6 +174,7 @@ Q_SIGNALS:
     void disconnectRequested();
     void desktopPlaybackChosen();
     void commentRequested();
+    void adVodRequested();
     void seekRequested(double seconds);
 
 protected:
@@ -182,6 +186,7 @@ protected:
 private:
     QWidget *makeAccountPage();
     QWidget *makeSupportPage();
+    QWidget *makeAdminPage();
     void applyLayout();
     void placeOverlays();
     void showPanel(QLabel *panel, const QString &text, int seconds);
@@ -229,6 +234,7 @@ private:
     MyAdsPage *m_myAdsPage = nullptr;
     QLabel *m_credits;
     QPushButton *m_updateProfile;
+    QPushButton *m_adVod = nullptr;
     QLabel *m_userLabel;
     QLabel *m_networkLabel;
     QLabel *m_welcome;

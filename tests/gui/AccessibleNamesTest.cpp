@@ -27,8 +27,13 @@
 #include "support/TempDir.h"
 #include "tv/MainWindow.h"
 #include "tv/OptionsPage.h"
+#include "vod/AdVodWindow.h"
+#include "vod/ClipApproval.h"
+#include "vod/ClipUpload.h"
+#include "vod/ClipUploadWindow.h"
 #include "vod/CommentWindow.h"
 #include "vod/NewAdWindow.h"
+#include "vod/VodGeneralWindow.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -238,7 +243,13 @@ TEST_F(AccessibleNamesTest, EveryControlOfTheSmallWindowsHasAName)
     CallHistory history(documents.file(QStringLiteral("history.txt")));
     Phonebook book(
         documents.file(QStringLiteral("phonebook.lst")), documents.file(QStringLiteral("phonebook.ini")));
+    ClipUpload clipUpload({ session, channel, documents.path() });
+    ClipApproval clipApproval(session, channel);
     const std::pair<const char *, std::function<std::unique_ptr<QWidget>()>> windows[] = {
+        { "clip upload", [&] { return std::make_unique<ClipUploadWindow>(clipUpload); } },
+        { "clip approval", [&] { return std::make_unique<AdVodWindow>(clipApproval, nullptr); } },
+        { "VOD general information",
+            [&] { return std::make_unique<VodGeneralWindow>(VodGeneralWindow::Parts { documents.file("v.txt") }); } },
         { "scheduler", [] { return std::make_unique<SchedulerDialog>(); } },
         { "parental settings", [this] { return std::make_unique<ParentalSettingsWindow>(parental); } },
         { "parental prompt", [&] { return std::make_unique<ParentalPrompt>(parental, parentalSettings); } },
