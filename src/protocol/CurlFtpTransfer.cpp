@@ -97,25 +97,34 @@ void CurlFtpTransfer::prepare(Transfer &transfer, const QByteArray &url)
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
 }
 
-FtpTransfer::Result CurlFtpTransfer::upload(
-    const QString &localFile, const QStringList &remotePath, const Progress &progress)
+std::optional<FtpTransfer::Result> CurlFtpTransfer::refusal(const QStringList &remotePath, QByteArray *url) const
 {
     Result result;
-    const QString remoteName = remotePath.join(u'/');
     if (m_cancel) {
         result.cancelled = true;
         result.error = QStringLiteral("the transfer was cancelled");
         return result;
     }
-    const QByteArray url = FtpAddress::url(m_options.host, m_options.port, remotePath);
-    if (url.isEmpty() || remotePath.isEmpty()) {
-        result.error = QStringLiteral("the name \"%1\" cannot be used on the FTP server").arg(remoteName);
+    *url = FtpAddress::url(m_options.host, m_options.port, remotePath);
+    if (url->isEmpty() || remotePath.isEmpty()) {
+        result.error = QStringLiteral("the name \"%1\" cannot be used on the FTP server").arg(remotePath.join(u'/'));
         return result;
     }
     if (!m_curl) {
         result.error = QStringLiteral("could not create an FTP client");
         return result;
     }
+    return std::nullopt;
+}
+
+FtpTransfer::Result CurlFtpTransfer::upload(
+    const QString &localFile, const QStringList &remotePath, const Progress &progress)
+{
+    Result result;
+    const QString remoteName = remotePath.join(u'/');
+    QByteArray url;
+    if (auto refused = refusal(remotePath, &url))
+        return *refused;
     QFile source(localFile);
     if (!source.open(QIODevice::ReadOnly)) {
         result.error = QStringLiteral("could not read %1: %2").arg(localFile, source.errorString());
@@ -141,20 +150,9 @@ FtpTransfer::Result CurlFtpTransfer::download(
 {
     Result result;
     const QString remoteName = remotePath.join(u'/');
-    if (m_cancel) {
-        result.cancelled = true;
-        result.error = QStringLiteral("the transfer was cancelled");
-        return result;
-    }
-    const QByteArray url = FtpAddress::url(m_options.host, m_options.port, remotePath);
-    if (url.isEmpty() || remotePath.isEmpty()) {
-        result.error = QStringLiteral("the name \"%1\" cannot be used on the FTP server").arg(remoteName);
-        return result;
-    }
-    if (!m_curl) {
-        result.error = QStringLiteral("could not create an FTP client");
-        return result;
-    }
+    QByteArray url;
+    if (auto refused = refusal(remotePath, &url))
+        return *refused;
     QSaveFile target(localFile);
     if (!target.open(QIODevice::WriteOnly)) {
         result.error = QStringLiteral("could not write %1: %2").arg(localFile, target.errorString());

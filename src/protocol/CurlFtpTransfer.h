@@ -3,6 +3,7 @@
 #include "FtpTransfer.h"
 
 #include <atomic>
+#include <optional>
 
 // FTP on libcurl: passive mode without EPSV (the service's servers and the
 // routers in front of them know PASV only), the account's name and password
@@ -24,6 +25,9 @@ public:
     struct Transfer;
 
 private:
+    // Why a transfer cannot start (cancelled, a name the server cannot take,
+    // no client), or nothing with the address to use in *url.
+    std::optional<Result> refusal(const QStringList &remotePath, QByteArray *url) const;
     void prepare(Transfer &transfer, const QByteArray &url);
     Result finish(Transfer &transfer, int code, const QString &remoteName);
 
