@@ -67,6 +67,8 @@ void SubscriptionCentreWindow::ChangeLanguage()
 {
     setWindowTitle(GetLang(QStringLiteral("Zelcom Subscription Centre")));
     m_availableLabel->setText(GetLang(QStringLiteral("Available Channels")));
+    // A list does not take its name from its label.
+    m_available->setAccessibleName(m_availableLabel->text());
     m_add->setAccessibleName(GetLang(QStringLiteral("Add to your list")));
     m_remove->setAccessibleName(GetLang(QStringLiteral("Remove from your list")));
     m_add->setToolTip(m_add->accessibleName());
@@ -102,6 +104,7 @@ void SubscriptionCentreWindow::showLists()
     const int remaining = m_centre ? m_centre->remaining() : 0;
     m_chosenGroup->setTitle(GetLang(QStringLiteral("Add To Your List")) + QStringLiteral(" (")
         + QString::number(remaining) + u' ' + GetLang(QStringLiteral("remaining")) + u')');
+    m_chosen->setAccessibleName(m_chosenGroup->title());
     if (!m_centre)
         return;
     m_available->clear();

@@ -246,6 +246,11 @@ void SubscriptionsWindow::ChangeLanguage()
     for (qsizetype i = 0; i < m_labelTexts.size(); ++i)
         m_labels[i]->setText(GetLang(m_labelTexts[i]));
     m_labels.last()->setText(GetLang(QStringLiteral("Input the code you received via SMS:")));
+    // A list does not take its name from its label.
+    for (QLabel *label : m_labels) {
+        if (auto *list = qobject_cast<QListWidget *>(label->buddy()))
+            list->setAccessibleName(label->text());
+    }
     m_create->setText(GetLang(QStringLiteral("Create Account")));
     m_update->setText(GetLang(QStringLiteral("Update Account")));
     m_refresh->setText(GetLang(QStringLiteral("Refresh")));

@@ -5,6 +5,10 @@
 #include "account/PrivacyPolicyWindow.h"
 #include "account/RegistrationWindow.h"
 #include "account/SignupWindow.h"
+#include "account/SubscriptionCentre.h"
+#include "account/SubscriptionCentreWindow.h"
+#include "account/SubscriptionsController.h"
+#include "account/SubscriptionsWindow.h"
 #include "app/AppState.h"
 #include "app/Catalogue.h"
 #include "app/CredentialStore.h"
@@ -236,6 +240,8 @@ TEST_F(AccessibleNamesTest, EveryControlOfTheSmallWindowsHasAName)
     CallHistory history(documents.file(QStringLiteral("history.txt")));
     Phonebook book(
         documents.file(QStringLiteral("phonebook.lst")), documents.file(QStringLiteral("phonebook.ini")));
+    SubscriptionsController subscriptions({ session, channel, [] { return QStringLiteral("velmar"); },
+        [] { return QString(); }, [](int) {}, true });
     const std::pair<const char *, std::function<std::unique_ptr<QWidget>()>> windows[] = {
         { "scheduler", [] { return std::make_unique<SchedulerDialog>(); } },
         { "parental settings", [this] { return std::make_unique<ParentalSettingsWindow>(parental); } },
@@ -255,6 +261,13 @@ TEST_F(AccessibleNamesTest, EveryControlOfTheSmallWindowsHasAName)
         { "sign-up", [this] { return std::make_unique<SignupWindow>(session, networks, channel); } },
         { "password admin", [this] { return std::make_unique<PasswordAdminWindow>(session, channel); } },
         { "privacy policy", [] { return std::make_unique<PrivacyPolicyWindow>(); } },
+        { "subscriptions", [&] { return std::make_unique<SubscriptionsWindow>(subscriptions); } },
+        { "subscription centre",
+            [this] {
+                return std::make_unique<SubscriptionCentreWindow>([this] {
+                    return std::make_unique<SubscriptionCentre>(channel, session.serverBaseAddress, session.user);
+                });
+            } },
     };
     for (const auto &[name, make] : windows) {
         SCOPED_TRACE(name);
