@@ -133,9 +133,9 @@ SubscriptionsWindow::SubscriptionsWindow(SubscriptionsController &controller, QW
     left->addWidget(m_balanceLabel);
     left->addWidget(labelFor(m_current));
     m_labelTexts.append(QStringLiteral("Current Subscriptions"));
-    left->addWidget(m_current);
+    left->addWidget(m_current, 1);
     left->addLayout(studentRow);
-    left->addLayout(lists, 3);
+    left->addLayout(lists, 4);
     left->addLayout(period);
     left->addWidget(labelFor(m_description));
     m_labelTexts.append(QStringLiteral("Description"));
@@ -339,8 +339,10 @@ bool SubscriptionsWindow::setUp()
     for (const SubscriptionPackage &package : m_packages)
         names.append(package.name);
     m_available->addItems(names);
-    if (!s.paymentsAsked)
+    if (!s.paymentsAsked) {
+        logFilled();
         return true;
+    }
 
     const QVector<PaymentOption> *lists[] = { &s.sms, &s.paypal, &s.card };
     for (int kind = Sms; kind <= Card; ++kind) {
@@ -353,7 +355,18 @@ bool SubscriptionsWindow::setUp()
         p.amount->blockSignals(false);
         m_chargeTabs->setTabVisible(kind, !p.options.isEmpty());
     }
+    logFilled();
     return true;
+}
+
+void SubscriptionsWindow::logFilled() const
+{
+    DiagnosticLog::write(QStringLiteral("subscriptions"),
+                         QStringLiteral("filled %1 packages, %2 + %3 + %4 payment options")
+                             .arg(m_packages.size())
+                             .arg(m_chargePages[Sms].options.size())
+                             .arg(m_chargePages[PayPal].options.size())
+                             .arg(m_chargePages[Card].options.size()));
 }
 
 void SubscriptionsWindow::showBalance(const QString &balance)

@@ -82,6 +82,8 @@ private:
     void subscribe();
     QString studentName() const;
     void showMessage(int kind, const QString &text);
+    // The diagnostic log's mark of a finished set-up (the benchmark times it).
+    void logFilled() const;
 
     SubscriptionsController &m_controller;
     PaymentPages m_pages;

@@ -515,7 +515,8 @@ void KestrelApp::updateProfile()
 void KestrelApp::showSubscriptions()
 {
     const SettingsView settings = SettingsStore(m_state.dataFolder).read();
-    m_subscriptions->setPaymentPages({settings.get(Keys::paypalpage), settings.get(Keys::cardpage)});
+    m_subscriptions->setPaymentPages({settings.get(Keys::paypalbase), settings.get(Keys::epaymentbase)});
+    DiagnosticLog::write(QStringLiteral("subscriptions"), QStringLiteral("open"));
     m_subscriptions->exec();
 }
 

@@ -86,11 +86,11 @@ inline constexpr TextSetting referrer{General, "referrer", kDefaultReferrer};
 // The payment pages the subscriptions window opens in the browser: PayPal's
 // hosted buttons and the card gateway's checkout. Settings, so that a test
 // network can serve pages of its own.
-inline constexpr TextSetting paypalpage{General, "paypalpage", "https://paypal.payments.example.com"};
-inline constexpr TextSetting cardpage{General, "cardpage", "https://checkout.payments.example.com"};
+inline constexpr TextSetting paypalbase{General, "paypalbase", "https://paypal.payments.example.com"};
+inline constexpr TextSetting epaymentbase{General, "epaymentbase", "https://checkout.payments.example.com"};
 // The "sindor_" networks' student accounts share one password, and new ones
 // start with another; settings, so that a school can change them.
-inline constexpr TextSetting studentpass{General, "studentpass", "elev"};
+inline constexpr TextSetting studentpass{General, "studentpass", "student"};
 inline constexpr TextSetting studentnewpass{General, "studentnewpass", "1357"};
 
 inline constexpr TextSetting user{Login, "user", ""};
