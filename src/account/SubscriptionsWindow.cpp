@@ -362,11 +362,11 @@ bool SubscriptionsWindow::setUp()
 void SubscriptionsWindow::logFilled() const
 {
     DiagnosticLog::write(QStringLiteral("subscriptions"),
-                         QStringLiteral("filled %1 packages, %2 + %3 + %4 payment options")
-                             .arg(m_packages.size())
-                             .arg(m_chargePages[Sms].options.size())
-                             .arg(m_chargePages[PayPal].options.size())
-                             .arg(m_chargePages[Card].options.size()));
+        QStringLiteral("filled %1 packages, %2 + %3 + %4 payment options")
+            .arg(m_packages.size())
+            .arg(m_chargePages[Sms].options.size())
+            .arg(m_chargePages[PayPal].options.size())
+            .arg(m_chargePages[Card].options.size()));
 }
 
 void SubscriptionsWindow::showBalance(const QString &balance)

@@ -247,3 +247,19 @@ TEST_F(AccountWindowsTest, SubscriptionsPricesASelectionAndOpensOnePaymentPage)
     EXPECT_EQ(messages.value(0),
         QStringLiteral("This payment option is not available at the moment. Please try again later..."));
 }
+
+TEST_F(AccountWindowsTest, AStudentAccountIsSentWithItsFirstPasswordAndLeavesTheLoginAlone)
+{
+    server.answer = "ok";
+    session.openedFromSubscriptions = true;
+    RegistrationWindow window(session, networks, channel);
+    QSignalSpy saved(&window, &RegistrationWindow::accountSaved);
+    window.prepareStudent(
+        QStringLiteral("pupil7"), QStringLiteral("pupil7@school.sindor.example"), QStringLiteral("1357"));
+    window.show(); // showing the window empties the password boxes of anything else
+    button(&window, QStringLiteral("Send"))->click();
+    ASSERT_EQ(server.paths.size(), 1);
+    EXPECT_TRUE(server.paths[0].startsWith(QStringLiteral("newuapupil7^pupil7@school.sindor.example^1357^")))
+        << server.paths[0].toStdString();
+    EXPECT_TRUE(saved.isEmpty());
+}
