@@ -201,7 +201,8 @@ TEST_F(AccountWindowsTest, SubscriptionsPricesASelectionAndOpensOnePaymentPage)
     subs.answers = {
         { QStringLiteral("subs"), "50^0^2^Sport|A,B|10|1|2|4|8|2|r1^Movies|C|20|0|5|10|20|3|r2^" },
         { QStringLiteral("paymsms"), "3 EUR^5|5 EUR^10|" },
-        { QStringLiteral("paympaypal"), "5 EUR^10^HB2|10 EUR^25^BAD&cmd=x|" },
+        // two options of one name: the chosen one's page opens, once
+        { QStringLiteral("paympaypal"), "5 EUR^10^HB2|5 EUR^10^HB3|10 EUR^25^BAD&cmd=x|" },
         { QStringLiteral("paymgecad"), "" },
     };
     CommandChannel subsChannel { subs };
@@ -240,7 +241,7 @@ TEST_F(AccountWindowsTest, SubscriptionsPricesASelectionAndOpensOnePaymentPage)
         QByteArray("https://paypal.payments.example.com/cgi-bin/webscr?hosted_button_id=HB2"
                    "&on0=Your%20Kestrel%20TV%20username&os0=ann&cmd=_s-xclick"));
     // An identifier that would change the address is refused with a message.
-    window.findChild<QComboBox *>(QStringLiteral("paypalAmount"))->setCurrentIndex(1);
+    window.findChild<QComboBox *>(QStringLiteral("paypalAmount"))->setCurrentIndex(2);
     window.findChild<QPushButton *>(QStringLiteral("paypalAction"))->click();
     EXPECT_EQ(opened.size(), 1);
     QTRY_COMPARE(messages.size(), 1);
