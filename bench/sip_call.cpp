@@ -1,8 +1,9 @@
-// bench/sip_call.sh: one call of the phone (liblinphone, file mode) through
-// kamailio to the baresip callee, then the same call placed by a baresip
-// caller, in one run on the same rig. Prints, for each, the time from Dial
-// to connected and the share of 20 ms frames of the received audio that
-// carry the callee's 440 Hz tone.
+// bench/sip_call.sh: calls of the phone (liblinphone, file mode) through
+// kamailio to the baresip callee, then the same calls placed by a baresip
+// caller, in one run on the same rig. Each caller first sets up and hangs up
+// kSetUps short calls (the median time from Dial to connected is printed),
+// then holds one call for the given seconds and prints the share of 20 ms
+// frames of the received audio that carry the callee's 440 Hz tone.
 #include "phone/LinphoneSipEngine.h"
 #include "phone/SipPhone.h"
 #include "sip/SipRig.h"
@@ -17,13 +18,25 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
 void pause(int ms)
 {
     waitFor([] { return false; }, ms);
+}
+
+constexpr int kSetUps = 7;
+
+qint64 median(std::vector<qint64> values)
+{
+    if (values.empty())
+        return -1;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
 
 struct Result {
@@ -52,12 +65,29 @@ Result callWithThePhone(SipRig &rig, int seconds)
         std::fprintf(stderr, "phone did not register: %s\n", qPrintable(error));
         return result;
     }
+    bool ended = false;
+    QObject::connect(&phone, &SipPhone::callEnded, [&] { ended = true; });
     QElapsedTimer clock;
-    clock.start();
-    phone.dial(QStringLiteral("100"));
-    if (!waitFor([&] { return connected; }, 10000))
-        return result;
-    result.connectMs = clock.elapsed();
+    qint64 connectedAt = -1;
+    QObject::connect(&phone, &SipPhone::sipEvent, [&](SipEvent event, int, const QString &) {
+        if (event == SipEvent::SuccessToConnect)
+            connectedAt = clock.elapsed();
+    });
+    std::vector<qint64> setUps;
+    for (int i = 0; i <= kSetUps; ++i) {
+        connected = ended = false;
+        clock.start();
+        phone.dial(QStringLiteral("100"));
+        if (!waitFor([&] { return connected; }, 10000))
+            return result;
+        if (i == kSetUps)
+            break; // the call held for the tone
+        setUps.push_back(connectedAt);
+        phone.hangUp();
+        waitFor([&] { return ended; }, 5000);
+        pause(300);
+    }
+    result.connectMs = median(setUps);
     pause(seconds * 1000);
     phone.hangUp();
     pause(500);
@@ -120,22 +150,41 @@ Result callWithBaresip(SipRig &rig, int seconds)
     const QByteArray dial = QStringLiteral(R"({"command":"dial","params":"sip:100@%1","token":"1"})")
                                 .arg(rig.server())
                                 .toUtf8();
-    QByteArray events;
-    QElapsedTimer clock;
-    clock.start();
-    socket.write(QByteArray::number(dial.size()) + ':' + dial + ',');
-    if (waitFor(
+    const QByteArray hangUp = R"({"command":"hangup","params":"","token":"2"})";
+    auto send = [&](const QByteArray &command) {
+        socket.write(QByteArray::number(command.size()) + ':' + command + ',');
+        socket.waitForBytesWritten(1000);
+    };
+    std::vector<qint64> setUps;
+    for (int i = 0; i <= kSetUps; ++i) {
+        QByteArray events;
+        QElapsedTimer clock;
+        clock.start();
+        send(dial);
+        if (!waitFor(
+                [&] {
+                    socket.waitForReadyRead(1);
+                    events += socket.readAll();
+                    return events.contains("CALL_ESTABLISHED");
+                },
+                10000))
+            return result;
+        if (i == kSetUps)
+            break; // the call held for the tone
+        setUps.push_back(clock.elapsed());
+        send(hangUp);
+        waitFor(
             [&] {
                 socket.waitForReadyRead(5);
                 events += socket.readAll();
-                return events.contains("CALL_ESTABLISHED");
+                return events.contains("CALL_CLOSED");
             },
-            10000))
-        result.connectMs = clock.elapsed();
+            5000);
+        pause(300);
+    }
+    result.connectMs = median(setUps);
     pause(seconds * 1000);
-    const QByteArray hangUp = R"({"command":"hangup","params":"","token":"2"})";
-    socket.write(QByteArray::number(hangUp.size()) + ':' + hangUp + ',');
-    socket.waitForBytesWritten(1000);
+    send(hangUp);
     pause(500);
     baresip.terminate();
     baresip.waitForFinished(3000);
@@ -165,6 +214,7 @@ int main(int argc, char **argv)
     rig.stop();
     std::printf("call of %d s to the tone callee through kamailio\n", seconds);
     std::printf("%-10s %14s %20s\n", "caller", "dial->up (ms)", "frames with tone");
+    std::printf("(dial->up: median of %d calls set up and hung up)\n", kSetUps);
     std::printf("%-10s %14lld %20.4f\n", "phone", phone.connectMs, phone.share);
     std::printf("%-10s %14lld %20.4f\n", "baresip", baresip.connectMs, baresip.share);
     if (phone.share >= 0 && baresip.share > 0)

@@ -6,7 +6,10 @@
 #    with the same cache (process start to first decoded frame);
 #  - seeking: from a seek to the middle of the ten-minute "Mountain Year" with
 #    the position slider to the first frame drawn there, against mpv seeking
-#    the same address to the same point (its "playback-restart").
+#    the same address to the same point (its "playback-restart") while drawing
+#    into a window of the same display (--vo=x11: mpv's GL output finds no GL
+#    context under Xvfb); mpv without any video output is shown beside it,
+#    for what drawing costs.
 # Each buying run starts from an unbought title: the purchase is taken back in
 # the demo network's store between runs.
 # Usage: bench/title.sh [build-dir] [runs]
@@ -88,10 +91,12 @@ done
 grep -q ' seek to 300' "$work/client.log" || fail "the slider did not seek to the middle"
 mountain_url=$(grep ' play mms.*mountain-year.asf$' "$work/client.log" | tail -n1 | sed 's/.* play //')
 
-mpv_seek=$(python3 - "$mountain_url" "$cache" "$runs" "$work/mpv.sock" <<'PY'
+mpv_seek() {
+    python3 - "$mountain_url" "$cache" "$runs" "$work/mpv.sock" "$1" <<'PY'
 import json, os, socket, subprocess, sys, time
-url, cache, runs, path = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4]
-p = subprocess.Popen(["mpv", "--no-config", "--really-quiet", "--vo=null", "--ao=null", "--cache=yes",
+url, cache, runs, path, vo = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4], sys.argv[5]
+if os.path.exists(path): os.remove(path)
+p = subprocess.Popen(["mpv", "--no-config", "--really-quiet", "--vo=" + vo, "--ao=null", "--cache=yes",
                       "--cache-secs=" + cache, "--cache-pause-initial=no", "--input-ipc-server=" + path, url],
                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 for _ in range(100):
@@ -112,15 +117,17 @@ for _ in range(runs):
 p.terminate(); p.wait()
 print(" ".join(map(str, times)))
 PY
-)
-read -r -a mpv_seek_ms <<<"$mpv_seek"
+}
+read -r -a mpv_seek_ms <<<"$(mpv_seek x11)"
+read -r -a mpv_null_ms <<<"$(mpv_seek null)"
 
 bm=$(median "${buy_ms[@]}"); om=$(median "${mpv_open_ms[@]}")
-sm=$(median "${seek_ms[@]}"); pm=$(median "${mpv_seek_ms[@]}")
+sm=$(median "${seek_ms[@]}"); pm=$(median "${mpv_seek_ms[@]}"); nm=$(median "${mpv_null_ms[@]}")
 echo "title times (ms), $runs runs each, cache ${cache}s"
 echo "  buy: \"Yes\" to first frame, client: ${buy_ms[*]}  median $bm"
 echo "       mpv opening $title_url: ${mpv_open_ms[*]}  median $om (process start to first decoded frame)"
 python3 -c "print('       ratio client/mpv: %.2fx' % ($bm / $om))"
 echo "  seek to the middle of the 600 s title, client: ${seek_ms[*]}  median $sm (seek to first frame drawn)"
-echo "       mpv's own seek: ${mpv_seek_ms[*]}  median $pm (seek command to playback-restart)"
+echo "       mpv's own seek, drawing (--vo=x11): ${mpv_seek_ms[*]}  median $pm (seek command to playback-restart)"
+echo "       mpv's own seek, not drawing (--vo=null): ${mpv_null_ms[*]}  median $nm"
 python3 -c "print('       ratio client/mpv: %.2fx' % ($sm / $pm))"

@@ -2,9 +2,14 @@
 
 #include "AccountChecks.h"
 #include "AccountCommands.h"
+#include "AdCommands.h"
+#include "ClipCommands.h"
 #include "CommandText.h"
 #include "CommentCommands.h"
+#include "CommerceStore.h"
+#include "PhoneCommands.h"
 #include "Streams.h"
+#include "SubscriptionCommands.h"
 #include "VodCommands.h"
 
 #include <algorithm>
@@ -22,7 +27,7 @@ const std::string kSubscriptionRequired = "subscription required...";
 const std::string kSubscriptionExpired = "subscription expired...";
 const std::string kOneDay = "one day subscription?";
 const std::string kRecordingNotAvailable = "recording not available...";
-const std::string kNotEnoughCredits = "not enough credits...";
+const std::string kChooseChannels = "Please choose your channels based on your subscription...";
 
 // The most-viewed line counts plays of the last ten minutes.
 constexpr Clock kTopWindow = 600;
@@ -92,13 +97,19 @@ std::string joined(const std::vector<std::string> &names, const char *sep)
 
 } // namespace
 
-Commands::Commands(Store &store, Streams &streams, std::string centralBase)
+Commands::Commands(Store &store, CommerceStore &commerce, Streams &streams, std::string centralBase,
+    AdStore &ads, ClipStore &clips, const std::string &ftpRoot)
     : m_store(store),
+      m_commerce(commerce),
       m_streams(streams),
       m_centralBase(std::move(centralBase)),
       m_vod(std::make_unique<VodCommands>(store, streams)),
       m_comments(std::make_unique<CommentCommands>(store)),
-      m_accounts(std::make_unique<AccountCommands>(store))
+      m_accounts(std::make_unique<AccountCommands>(store)),
+      m_phone(std::make_unique<PhoneCommands>(store)),
+      m_subscriptions(std::make_unique<SubscriptionCommands>(store, commerce)),
+      m_ads(std::make_unique<AdCommands>(store, ads, ftpRoot)),
+      m_clips(std::make_unique<ClipCommands>(store, clips, streams, ftpRoot))
 {
 }
 
@@ -152,14 +163,20 @@ Answer Commands::handle(const std::string &text, const RequestInfo &info)
             return simple(code, text.substr(4), info);
     if (startsWith(text, "adrq"))
         return adRequest(text.substr(4));
+    if (auto answer = m_ads->handle(text, info))
+        return *answer;
+    if (auto answer = m_clips->handle(text, info))
+        return *answer;
     if (auto answer = m_vod->handle(text, info))
         return *answer;
     if (auto answer = m_comments->handle(text, info))
         return *answer;
     if (auto answer = m_accounts->handle(text, info))
         return *answer;
-    if (startsWith(text, "sbac"))
-        return subscribe(text.substr(4), info);
+    if (auto answer = m_phone->handle(text, info))
+        return *answer;
+    if (auto answer = m_subscriptions->handle(text, info))
+        return *answer;
     if (startsWith(text, "rrup") || startsWith(text, "rrun"))
         return rerun(text.substr(0, 4), text.substr(4), info);
     if (startsWith(text, "rru") && text.size() > 3 && text[3] >= '0' && text[3] <= '9') {
@@ -231,6 +248,12 @@ Answer Commands::login(const std::string &rest, const RequestInfo &info)
         return a;
     }
     m_store.openSession(account.name, info.remoteAddress, std::stoi(version), tail->tail[0], info.now);
+    // The operator's subscribers choose their channels before the first
+    // list; the session just opened is what lets this client choose.
+    if (m_commerce.operatorPackageSize(account.name) > 0 && !m_commerce.hasOperatorPicks(account.name)) {
+        a.body = "@" + kChooseChannels;
+        return a;
+    }
 
     for (const Channel &c : m_store.channels())
         a.body += c.name + ",";
@@ -302,7 +325,8 @@ Answer Commands::simple(const std::string &code, const std::string &rest, const 
         if (!locked.empty())
             a.body += "," + locked;
     } else if (code == "reca") {
-        a.body = account.canRecord ? "ok" : "no";
+        // A running package brings the right to record with it.
+        a.body = account.canRecord || m_commerce.hasRunningPackage(account.name, info.now) ? "ok" : "no";
     } else if (code == "chvl") {
         a.body = account.validated ? "active" : "inactive";
     } else if (code == "logf") {
@@ -338,92 +362,6 @@ Answer Commands::adRequest(const std::string &rest)
     if (first != std::string::npos && last != first)
         a.logText = maskRange(a.logText, 4 + first + 1, last - first - 1);
     a.body = adPageAddress();
-    return a;
-}
-
-Answer Commands::subscribe(const std::string &rest, const RequestInfo &info)
-{
-    Answer a;
-    a.code = "sbac";
-    std::vector<std::string> fields = split(rest, '^');
-    if (fields.size() < 4) {
-        a.logText = "sbac" + rest;
-        a.body = "invalid subscription request...";
-        return a;
-    }
-    std::string user = fields[0];
-    const std::string password = fields[1];
-    a.logText = maskRange("sbac" + rest, 4 + user.size() + 1, password.size());
-
-    Account account;
-    switch (authenticate(user, password, account)) {
-    case Auth::NoUser:
-        a.body = kNoUser;
-        return a;
-    case Auth::BadPassword:
-        a.body = kBadPassword;
-        return a;
-    case Auth::Ok:
-        break;
-    }
-    if (fields[2] != "4") {
-        a.body = "This subscription period is not offered on this network...";
-        return a;
-    }
-
-    std::vector<std::string> names(fields.begin() + 4, fields.end());
-    names.erase(std::remove(names.begin(), names.end(), std::string()), names.end());
-    int days = 1;
-    // The subscriptions window puts "*" + days + "*" right before the first package.
-    if (!names.empty() && names.front().front() == '*') {
-        const std::size_t close = names.front().find('*', 1);
-        const std::string inner
-            = close == std::string::npos ? std::string() : names.front().substr(1, close - 1);
-        if (!isDigits(inner) || inner.size() > 3 || std::stoi(inner) < 1 || std::stoi(inner) > 365) {
-            a.body = "invalid number of days...";
-            return a;
-        }
-        days = std::stoi(inner);
-        names.front().erase(0, close + 1);
-        if (names.front().empty())
-            names.erase(names.begin());
-    }
-    if (names.empty()) {
-        a.body = "No subscriptions selected...";
-        return a;
-    }
-
-    std::vector<Channel> channels;
-    for (std::string name : names) {
-        // The caption may carry the list's "*" mark; the window's form carries "~" for spaces.
-        if (!name.empty() && name.back() == '*')
-            name.pop_back();
-        const auto channel = channelNamed(name);
-        if (!channel) {
-            a.body = "unknown package: " + tildesToSpaces(name) + "...";
-            return a;
-        }
-        if (channel->tier == "free") {
-            a.body = channel->name + " needs no subscription...";
-            return a;
-        }
-        if (channel->dayPrice <= 0) {
-            a.body = "One day subscriptions are not offered for " + channel->name + "...";
-            return a;
-        }
-        channels.push_back(*channel);
-    }
-
-    const auto spent = m_store.buyDays(account.name, channels, days, info.now);
-    if (!spent) {
-        a.body = kNotEnoughCredits;
-        return a;
-    }
-    std::vector<std::string> bought;
-    for (const Channel &c : channels)
-        bought.push_back(c.name);
-    a.body = "You are now subscribed to " + joined(bought, ", ") + " for " + std::to_string(days)
-        + (days == 1 ? " day" : " days") + ". Credits spent: " + std::to_string(*spent);
     return a;
 }
 

@@ -10,7 +10,14 @@
 namespace devsrv {
 
 class AccountCommands;
+class AdCommands;
+class AdStore;
+class ClipCommands;
+class ClipStore;
 class CommentCommands;
+class PhoneCommands;
+class CommerceStore;
+class SubscriptionCommands;
 class Streams;
 class VodCommands;
 
@@ -22,7 +29,9 @@ constexpr int kDayTokenOffset = 11;
 class Commands {
 public:
     // centralBase: "http://host:port" of this server, for the addresses it hands out.
-    Commands(Store &store, Streams &streams, std::string centralBase);
+    // ftpRoot: where the FTP server keeps the uploaded ad files and clips.
+    Commands(Store &store, CommerceStore &commerce, Streams &streams, std::string centralBase, AdStore &ads,
+        ClipStore &clips, const std::string &ftpRoot);
     ~Commands();
 
     Answer handle(const std::string &text, const RequestInfo &info);
@@ -38,7 +47,6 @@ private:
     Answer providers(const RequestInfo &info);
     Answer simple(const std::string &code, const std::string &rest, const RequestInfo &info);
     Answer adRequest(const std::string &rest);
-    Answer subscribe(const std::string &rest, const RequestInfo &info);
     Answer channelRequest(const std::string &text, const RequestInfo &info);
     Answer rerun(const std::string &code, const std::string &rest, const RequestInfo &info);
     Answer top(const RequestInfo &info);
@@ -54,11 +62,16 @@ private:
     bool looksLikeChannelRequest(const std::string &text);
 
     Store &m_store;
+    CommerceStore &m_commerce;
     Streams &m_streams;
     std::string m_centralBase;
     std::unique_ptr<VodCommands> m_vod;
     std::unique_ptr<CommentCommands> m_comments;
     std::unique_ptr<AccountCommands> m_accounts;
+    std::unique_ptr<PhoneCommands> m_phone;
+    std::unique_ptr<SubscriptionCommands> m_subscriptions;
+    std::unique_ptr<AdCommands> m_ads;
+    std::unique_ptr<ClipCommands> m_clips;
 };
 
 } // namespace devsrv

@@ -1,21 +1,33 @@
 #include "DevServer.h"
 
+#include "AdPages.h"
+#include "AdStore.h"
+#include "ClipCommands.h"
+#include "ClipStore.h"
 #include "CommandText.h"
 #include "Commands.h"
+#include "CommerceStore.h"
 #include "Faults.h"
+#include "FtpSide.h"
+#include "PaymentPages.h"
 #include "Pictures.h"
 #include "PortMap.h"
+#include "ReportPages.h"
+#include "SipSide.h"
 #include "Store.h"
 #include "Streams.h"
 #include "Updates.h"
+#include "UploadNames.h"
 #include "WebPages.h"
 
 #include <arpa/inet.h>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <httplib.h>
 #include <iostream>
+#include <set>
 
 namespace devsrv {
 
@@ -23,6 +35,10 @@ namespace {
 
 constexpr std::size_t kLogLimit = 2000;
 constexpr int kRerunPartSeconds = 30;
+// What the client's benchmark of the subscriptions window asks for.
+constexpr const char *kBenchAccount = "bench";
+constexpr int kBenchPackages = 2000;
+constexpr int kBenchOptions = 50;
 
 Clock nowSeconds()
 {
@@ -60,6 +76,34 @@ std::string adminField(std::string value)
         if (c == '\t' || c == '\n' || c == '\r')
             c = ' ';
     return value;
+}
+
+// A file from disk as the answer, with byte ranges; 404 when it cannot be read.
+void sendFile(httplib::Response &res, const std::string &path, const std::string &contentType)
+{
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    if (ec || !std::filesystem::is_regular_file(std::filesystem::symlink_status(path, ec))) {
+        text(res, 404, "not found");
+        return;
+    }
+    auto in = std::make_shared<std::ifstream>(path, std::ios::binary);
+    res.set_content_provider(static_cast<std::size_t>(size), contentType,
+        [in](std::size_t offset, std::size_t length, httplib::DataSink &sink) {
+            char buffer[65536];
+            in->clear();
+            in->seekg(static_cast<std::streamoff>(offset));
+            const std::size_t want = std::min(length, sizeof buffer);
+            in->read(buffer, static_cast<std::streamsize>(want));
+            const std::streamsize got = in->gcount();
+            return got > 0 && sink.write(buffer, static_cast<std::size_t>(got));
+        });
+}
+
+// The path of a request target, percent-decoded once, without its query.
+std::string decodedPath(const std::string &target)
+{
+    return percentDecode(target.substr(0, target.find('?')));
 }
 
 int intParam(const httplib::Request &req, const char *name, int fallback)
@@ -174,6 +218,14 @@ bool DevServer::start(std::string &error)
         fs::create_directories(m_options.mediaDir);
 
         m_store = std::make_unique<Store>(m_options.dbPath);
+        m_commerce = std::make_unique<CommerceStore>(*m_store);
+        m_payments = std::make_unique<PaymentPages>(*m_store, *m_commerce);
+        m_adStore = std::make_unique<AdStore>(*m_store);
+        m_clipStore = std::make_unique<ClipStore>(*m_store);
+        m_adPages = std::make_unique<AdPages>(*m_adStore, ftpRoot());
+        m_reports = std::make_unique<ReportPages>(*m_store);
+        if (m_options.benchSeed)
+            m_commerce->seedBench(kBenchAccount, kBenchAccount, kBenchPackages, kBenchOptions);
         m_streams = std::make_unique<Streams>(
             m_options.bindAddress, m_options.streamPort, m_options.mediaDir, m_options.serveStreams);
         for (const Channel &c : m_store->channels()) {
@@ -183,15 +235,28 @@ bool DevServer::start(std::string &error)
                 m_streams->addRerun(
                     c.slug, part, "R" + c.name + " part " + std::to_string(part), kRerunPartSeconds);
         }
+        // Approved clips play from their uploaded files; every other title from a made clip.
+        std::set<std::string> uploaded;
+        for (const UploadedClip &c : m_clipStore->approved()) {
+            const std::string slug = ClipStore::slugFor(c.id);
+            const std::string file = (fs::path(ftpRoot()) / "clips" / "uploads" / c.file).string();
+            std::string why;
+            if (!m_streams->addTitleFile(slug, file, why))
+                std::cerr << "kestrel-devserver: the title " << c.title << " cannot be played: " << why
+                          << std::endl;
+            uploaded.insert(slug);
+        }
         for (const Title &t : m_store->titles())
-            m_streams->addTitle(t.slug, t.name, t.seconds);
+            if (!uploaded.count(t.slug))
+                m_streams->addTitle(t.slug, t.name, t.seconds);
         for (const auto &[path, address] : m_options.outsideStreams)
             m_streams->setOutside(path, address);
         if (m_options.verbose)
             m_streams->setLog([](const std::string &line) {
                 std::cerr << "kestrel-devserver: stream: " + line + "\n" << std::flush;
             });
-        m_commands = std::make_unique<Commands>(*m_store, *m_streams, centralBase());
+        m_commands = std::make_unique<Commands>(
+            *m_store, *m_commerce, *m_streams, centralBase(), *m_adStore, *m_clipStore, ftpRoot());
         m_pictures = std::make_unique<PreviewPictures>(m_options.mediaDir);
         std::string program = m_options.updateFile;
         if (program.empty()) {
@@ -214,7 +279,67 @@ bool DevServer::start(std::string &error)
         m_streams->stop();
         return false;
     }
+    if (m_options.ftp)
+        startFtp();
+    if (m_options.sip) {
+        m_sip = std::make_unique<SipSide>();
+        const int sipPort = m_options.sipPort > 0 ? m_options.sipPort : mappedPort(m_options.port, kSipPort);
+        std::string sipError;
+        if (!m_sip->start(sipPort, sipError)) {
+            m_sip.reset();
+            m_sipOff = "off: " + sipError;
+            for (char &c : m_sipOff)
+                if (c == '\n' || c == '\r')
+                    c = ' ';
+        }
+    }
     return true;
+}
+
+std::string DevServer::ftpRoot() const
+{
+    if (!m_options.ftpDir.empty())
+        return m_options.ftpDir;
+    const std::filesystem::path parent = std::filesystem::path(m_options.dbPath).parent_path();
+    return ((parent.empty() ? std::filesystem::path(".") : parent) / "ftp").string();
+}
+
+void DevServer::startFtp()
+{
+    FtpSettings settings;
+    settings.root = ftpRoot();
+    settings.ports = { mappedPort(m_options.port, kFtpPort), mappedPort(m_options.port, kEduFtpPort) };
+    settings.passiveLow = mappedPort(m_options.port, kFtpPassiveLow);
+    settings.passiveHigh = mappedPort(m_options.port, kFtpPassiveHigh);
+    settings.adsUser = FtpSide::kAdsUser;
+    settings.adsPassword = m_options.adsFtpPassword;
+    m_ftp = std::make_unique<FtpSide>();
+    std::string error;
+    if (!m_ftp->start(settings, error)) {
+        m_ftp.reset();
+        m_ftpOff = "off: " + error;
+        for (char &c : m_ftpOff)
+            if (c == '\n' || c == '\r')
+                c = ' ';
+    }
+}
+
+std::string DevServer::ftpStatus(bool withPassword) const
+{
+    if (!m_ftp || !m_ftp->running())
+        return m_ftpOff;
+    const FtpSettings &s = m_ftp->settings();
+    return "ads=127.0.0.1:" + std::to_string(s.ports.at(0))
+        + "\nedu=127.0.0.1:" + std::to_string(s.ports.at(1)) + "\npassive=" + std::to_string(s.passiveLow)
+        + "-" + std::to_string(s.passiveHigh) + "\nuser=" + s.adsUser
+        + (withPassword ? "\npass=" + s.adsPassword : std::string()) + "\nroot=" + s.root;
+}
+
+std::string DevServer::sipStatus() const
+{
+    if (!m_sip || !m_sip->running())
+        return m_sipOff;
+    return "server=" + m_sip->server() + "\nuser=" + SipSide::kLogin + "\npass=" + SipSide::kPassword;
 }
 
 void DevServer::stop()
@@ -229,6 +354,14 @@ void DevServer::stop()
     stopListeners();
     if (m_streams)
         m_streams->stop();
+    if (m_sip) {
+        m_sip->stop();
+        m_sip.reset();
+    }
+    if (m_ftp) {
+        m_ftp->stop();
+        m_ftp.reset();
+    }
 }
 
 bool DevServer::startListeners(std::string &error)
@@ -237,6 +370,9 @@ bool DevServer::startListeners(std::string &error)
         { m_options.port, &DevServer::setupCentral },
         { mappedPort(m_options.port, kThumbnailPort), &DevServer::setupThumbnails },
         { mappedPort(m_options.port, kPicturePort), &DevServer::setupPictures },
+        { mappedPort(m_options.port, kPackagePort), &DevServer::setupPackages },
+        { mappedPort(m_options.port, kReportPort), &DevServer::setupReports },
+        { mappedPort(m_options.port, kClipPort), &DevServer::setupClips },
     };
     std::vector<Listener> started;
     for (const auto &[port, setup] : ports) {
@@ -341,6 +477,9 @@ void DevServer::setupCentral(httplib::Server &server)
     // Everything is answered here, before cpp-httplib's router: the command
     // text must come from the raw request target, unsplit and undecoded.
     server.set_pre_routing_handler([this](const httplib::Request &req, httplib::Response &res) {
+        // The stand-in payment pages' button posts its form; the router reads it.
+        if (req.method == "POST" && req.path == PaymentPages::kConfirmPath)
+            return httplib::Server::HandlerResponse::Unhandled;
         if (req.method != "GET" && req.method != "HEAD") {
             text(res, 405, "GET only");
             return httplib::Server::HandlerResponse::Handled;
@@ -405,6 +544,38 @@ void DevServer::setupCentral(httplib::Server &server)
                 for (const Comment &c : m_store->comments(req.get_param_value("subject")))
                     body += adminField(c.author) + "\t" + adminField(c.text) + "\n";
                 return text(res, 200, body), httplib::Server::HandlerResponse::Handled;
+            } else if (what == "ftp") {
+                return text(res, 200, ftpStatus() + "\n"), httplib::Server::HandlerResponse::Handled;
+            } else if (what == "sip") {
+                return text(res, 200, sipStatus() + "\n"), httplib::Server::HandlerResponse::Handled;
+            } else if (what == "invitations") {
+                std::string body;
+                for (const Invitation &i : m_store->invitations())
+                    body += std::to_string(i.at) + "\t" + adminField(i.sender) + "\t" + adminField(i.kind)
+                        + "\t" + adminField(i.recipient) + "\t" + adminField(i.message) + "\n";
+                return text(res, 200, body), httplib::Server::HandlerResponse::Handled;
+            } else if (what == "phone-charges") {
+                std::string body;
+                for (const PhoneCharge &c : m_store->phoneCharges())
+                    body += std::to_string(c.at) + "\t" + adminField(c.account) + "\t" + adminField(c.number)
+                        + "\t" + std::to_string(c.credits) + "\n";
+                return text(res, 200, body), httplib::Server::HandlerResponse::Handled;
+            } else if (what == "credits") {
+                const std::string user = req.get_param_value("user");
+                if (!m_store->account(user))
+                    return text(res, 404, "no such account"), httplib::Server::HandlerResponse::Handled;
+                if (req.has_param("set")) {
+                    const int credits = intParam(req, "set", 0);
+                    if (credits < 0)
+                        return text(res, 400, "bad set"), httplib::Server::HandlerResponse::Handled;
+                    m_store->setCredits(user, credits);
+                }
+                return text(res, 200, std::to_string(m_store->account(user)->credits)),
+                       httplib::Server::HandlerResponse::Handled;
+            } else if (uploadsAdmin(what, res)) {
+                return httplib::Server::HandlerResponse::Handled;
+            } else if (commerceAdmin(what, req, res)) {
+                return httplib::Server::HandlerResponse::Handled;
             } else if (what == "update-key") {
                 return text(res, 200, updatePublicKey()), httplib::Server::HandlerResponse::Handled;
             } else if (what == "clear") {
@@ -431,8 +602,24 @@ void DevServer::setupCentral(httplib::Server &server)
             res.set_content(sponsorPage(), "text/html");
             return httplib::Server::HandlerResponse::Handled;
         }
+        if (req.path == "/ktvads/offer.htm") {
+            res.set_content(sponsorOfferPage(), "text/html");
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        if (req.path == "/redirect.php") {
+            redirectPage(req, res);
+            return httplib::Server::HandlerResponse::Handled;
+        }
         if (serveUpdate(req.path, res))
             return httplib::Server::HandlerResponse::Handled;
+        if (req.path == PaymentPages::kPayPalPath || req.path == PaymentPages::kCardPath) {
+            const auto page = req.path == PaymentPages::kPayPalPath
+                ? m_payments->payPal(req.params, nowSeconds())
+                : m_payments->card(req.params, nowSeconds());
+            res.status = page.status;
+            res.set_content(page.html, "text/html; charset=utf-8");
+            return httplib::Server::HandlerResponse::Handled;
+        }
         if (req.path == "/epg/epg.php") {
             res.set_content(guidePage(req.get_param_value("channel"), req.get_param_value("day"),
                                 req.get_param_value("hour")),
@@ -467,6 +654,63 @@ void DevServer::setupCentral(httplib::Server &server)
             break;
         }
         text(res, 200, answer.body);
+        return httplib::Server::HandlerResponse::Handled;
+    });
+    server.Post(PaymentPages::kConfirmPath, [this](const httplib::Request &req, httplib::Response &res) {
+        const auto page = m_payments->confirm(req.params, nowSeconds());
+        res.status = page.status;
+        res.set_content(page.html, "text/html; charset=utf-8");
+    });
+}
+
+bool DevServer::commerceAdmin(const std::string &what, const httplib::Request &req, httplib::Response &res)
+{
+    if (what == "sms-codes") {
+        std::string body;
+        for (const SmsCode &c : m_commerce->smsCodes())
+            body += c.code + "\t" + adminField(c.option) + "\t" + std::to_string(c.credits) + "\t"
+                + adminField(c.usedBy) + "\n";
+        text(res, 200, body);
+    } else if (what == "sms-issue") {
+        const auto option = m_commerce->optionByName(PaymentKind::Sms, req.get_param_value("option"));
+        if (!option)
+            return text(res, 404, "no such SMS option"), true;
+        text(res, 200, m_commerce->issueSmsCode(option->name, option->credits, nowSeconds()));
+    } else if (what == "sms-unlock") {
+        m_commerce->clearWrongTries(req.get_param_value("user"));
+        text(res, 200, "ok");
+    } else if (what == "payments") {
+        std::string body;
+        for (const Payment &p : m_commerce->payments())
+            body += p.token + "\t" + adminField(p.account) + "\t" + p.kind + "\t" + adminField(p.option)
+                + "\t" + std::to_string(p.credits) + "\t" + std::to_string(p.paidAt) + "\n";
+        text(res, 200, body);
+    } else if (what == "bench-seed") {
+        const std::string user = req.has_param("user") ? req.get_param_value("user") : kBenchAccount;
+        const int packages = intParam(req, "packages", kBenchPackages);
+        const int options = intParam(req, "options", kBenchOptions);
+        if (user.empty() || user.find_first_of("|^~, ") != std::string::npos || packages < 0
+            || packages > 100000 || options < 0 || options > 1000)
+            return text(res, 400, "bad user, packages or options"), true;
+        m_commerce->seedBench(user, user, packages, options);
+        text(res, 200, "ok");
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void DevServer::setupPackages(httplib::Server &server)
+{
+    // "/packid" + user name: how many channels the operator's package allows
+    // ("0" for everyone without one).
+    server.set_pre_routing_handler([this](const httplib::Request &req, httplib::Response &res) {
+        const std::string path = commandTextFromTarget(req.target);
+        if (!startsWith(path, "packid")) {
+            text(res, 404, "not found");
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        text(res, 200, std::to_string(m_commerce->operatorPackageSize(path.substr(6))));
         return httplib::Server::HandlerResponse::Handled;
     });
 }
@@ -513,6 +757,18 @@ void DevServer::setupPictures(httplib::Server &server)
         }
         if (serveUpdate(path, res))
             return httplib::Server::HandlerResponse::Handled;
+        if (path == "/redirect.php") {
+            redirectPage(req, res);
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        if (const auto page = m_adPages->adPath(decodedPath(req.target), nowSeconds())) {
+            res.status = page->status;
+            if (!page->file.empty())
+                sendFile(res, page->file, page->contentType);
+            else
+                res.set_content(page->body, page->contentType);
+            return httplib::Server::HandlerResponse::Handled;
+        }
         if (path == "/channels.php" || path == "/channels_show.php") {
             std::vector<std::string> names;
             for (std::string &n : split(req.get_param_value("chans"), ','))
@@ -524,6 +780,91 @@ void DevServer::setupPictures(httplib::Server &server)
             return httplib::Server::HandlerResponse::Handled;
         }
         text(res, 404, "not found");
+        return httplib::Server::HandlerResponse::Handled;
+    });
+}
+
+} // namespace devsrv
+
+namespace devsrv {
+
+void DevServer::redirectPage(const httplib::Request &req, httplib::Response &res)
+{
+    const std::size_t query = req.target.find('?');
+    const auto page
+        = m_adPages->redirect(query == std::string::npos ? std::string() : req.target.substr(query + 1),
+            req.remote_addr, nowSeconds());
+    res.status = page.status;
+    if (!page.location.empty())
+        res.set_header("Location", page.location);
+    res.set_content(page.body, page.contentType);
+}
+
+bool DevServer::uploadsAdmin(const std::string &what, httplib::Response &res)
+{
+    std::string body;
+    if (what == "ads") {
+        for (const PersonalAd &a : m_adStore->ads())
+            body += std::to_string(a.id) + "\t" + adminField(a.owner) + "\t" + adminField(a.title) + "\t"
+                + adminField(a.message) + "\t" + adminField(a.link) + "\t" + adminField(a.webFile) + "\t"
+                + adminField(a.mobileFile) + "\t" + std::to_string(a.price) + "\t" + std::to_string(a.created)
+                + "\t" + std::to_string(a.validUntil) + "\t" + std::to_string(a.views) + "\n";
+    } else if (what == "ad-clicks") {
+        for (const AdClick &c : m_adStore->clicks())
+            body += std::to_string(c.at) + "\t" + c.kind + "\t" + adminField(c.address) + "\t"
+                + adminField(c.account) + "\t" + adminField(c.from) + "\n";
+    } else if (what == "clips") {
+        for (const UploadedClip &c : m_clipStore->clips())
+            body += std::to_string(c.id) + "\t" + adminField(c.uploader) + "\t" + adminField(c.name) + "\t"
+                + adminField(c.section) + "\t" + adminField(c.file) + "\t"
+                + (c.approved ? "approved" : "pending") + "\t" + adminField(c.approvedBy) + "\t"
+                + adminField(c.title) + "\t" + adminField(c.category) + "\n";
+    } else if (what == "ftp-files") {
+        namespace fs = std::filesystem;
+        std::error_code ec;
+        std::vector<std::string> lines;
+        const fs::path root = ftpRoot();
+        for (auto it = fs::recursive_directory_iterator(root, ec);
+             !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+            std::error_code statError;
+            if (it->is_regular_file(statError))
+                lines.push_back(adminField(fs::relative(it->path(), root, statError).string()) + "\t"
+                    + std::to_string(it->file_size(statError)) + "\n");
+        }
+        std::sort(lines.begin(), lines.end());
+        for (const std::string &l : lines)
+            body += l;
+    } else {
+        return false;
+    }
+    text(res, 200, body);
+    return true;
+}
+
+void DevServer::setupReports(httplib::Server &server)
+{
+    server.set_pre_routing_handler([this](const httplib::Request &req, httplib::Response &res) {
+        const std::string path = commandTextFromTarget(req.target);
+        logRequest(":60/" + path.substr(0, 1) + " (report)", req.get_header_value("User-Agent"));
+        const ReportPages::Page page = m_reports->page(path);
+        res.status = page.status;
+        res.set_content(page.html, "text/html; charset=utf-8");
+        return httplib::Server::HandlerResponse::Handled;
+    });
+}
+
+void DevServer::setupClips(httplib::Server &server)
+{
+    // "/uploads/" + USER_CLIP.asf: an uploaded clip, for the approval window's player.
+    server.set_pre_routing_handler([this](const httplib::Request &req, httplib::Response &res) {
+        const std::string path = decodedPath(req.target);
+        const std::string name = startsWith(path, "/uploads/") ? path.substr(9) : std::string();
+        if (!isPlainFileName(name) || !name.ends_with(".asf")) {
+            text(res, 404, "not found");
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        sendFile(
+            res, (std::filesystem::path(ftpRoot()) / "clips" / "uploads" / name).string(), "video/x-ms-asf");
         return httplib::Server::HandlerResponse::Handled;
     });
 }

@@ -3,23 +3,32 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
-#include <map>
 #include <string>
 #include <thread>
 #include <vector>
 
 namespace httplib {
 class Server;
+struct Request;
 struct Response;
-}
+} // namespace httplib
 
 namespace devsrv {
 
+class AdPages;
+class AdStore;
+class ClipStore;
 class Commands;
+class ReportPages;
+class CommerceStore;
 class Faults;
+class PaymentPages;
 class PreviewPictures;
+class FtpSide;
+class SipSide;
 class Store;
 class Streams;
 class UpdatePublisher;
@@ -39,6 +48,18 @@ struct DevServerOptions {
     // Stream paths ("live/kestrel-news", "rerun/kestrel-news_1.asf") answered
     // with an address of another server, e.g. a Windows Media server under test.
     std::map<std::string, std::string> outsideStreams;
+    // Start the SIP side (kamailio and a baresip callee, SipSide.h) too; when
+    // they are missing or fail, the rest runs and the phone side is off.
+    bool sip = false;
+    int sipPort = 0; // the registrar's port; 0: the service's 5060 mapped (P + 4980)
+    // Fill the benchmark's account with 2,000 packages and 50 options per payment list at start.
+    bool benchSeed = false;
+    // Start the FTP server (FtpSide.h) on the service's ports 21 and 22; when
+    // pyftpdlib is missing or the server fails, the rest runs and FTP is off.
+    bool ftp = false;
+    std::string ftpDir; // the uploaded files; "": "ftp" beside the database
+    // The ad upload account's password (its user is FtpSide's kAdsUser).
+    std::string adsFtpPassword = "4821";
 };
 
 // The local demo network: the central server on `port`, the thumbnail and
@@ -66,6 +87,16 @@ public:
     // The command texts received so far (passwords masked), each followed by
     // a tab and the request's User-Agent.
     std::vector<std::string> requestLog();
+    // The SIP side as "server=127.0.0.1:PORT", "user=LOGIN", "pass=PASSWORD"
+    // lines, or one line "off: REASON".
+    std::string sipStatus() const;
+    // The FTP server as "ads=127.0.0.1:PORT", "edu=127.0.0.1:PORT",
+    // "passive=LOW-HIGH", "user=...", "pass=...", "root=DIR" lines, or one
+    // line "off: REASON". The password line only when asked for: the
+    // program's own output is a log.
+    std::string ftpStatus(bool withPassword = true) const;
+    // Where the FTP server keeps the uploads (also while it is off).
+    std::string ftpRoot() const;
     void clearRequestLog();
 
 private:
@@ -81,6 +112,16 @@ private:
     void setupCentral(httplib::Server &server);
     void setupThumbnails(httplib::Server &server);
     void setupPictures(httplib::Server &server);
+    void setupPackages(httplib::Server &server);
+    void startFtp();
+    void setupReports(httplib::Server &server);
+    void setupClips(httplib::Server &server);
+    // The admin requests of the ads and clips; false when `what` is none of them.
+    bool uploadsAdmin(const std::string &what, httplib::Response &res);
+    // The service's redirect page for a clicked advertisement link.
+    void redirectPage(const httplib::Request &req, httplib::Response &res);
+    // The admin requests of the payment side; false when `what` is none of them.
+    bool commerceAdmin(const std::string &what, const httplib::Request &req, httplib::Response &res);
     void logRequest(const std::string &text, const std::string &userAgent);
     void pause(int ms);
     // The new client and its signature at the download addresses; false when `path` is none of them.
@@ -88,11 +129,21 @@ private:
 
     DevServerOptions m_options;
     std::unique_ptr<Store> m_store;
+    std::unique_ptr<CommerceStore> m_commerce;
+    std::unique_ptr<AdStore> m_adStore;
+    std::unique_ptr<ClipStore> m_clipStore;
+    std::unique_ptr<AdPages> m_adPages;
+    std::unique_ptr<ReportPages> m_reports;
+    std::unique_ptr<PaymentPages> m_payments;
     std::unique_ptr<Streams> m_streams;
     std::unique_ptr<Commands> m_commands;
     std::unique_ptr<Faults> m_faults;
     std::unique_ptr<PreviewPictures> m_pictures;
     std::unique_ptr<UpdatePublisher> m_updates;
+    std::unique_ptr<SipSide> m_sip;
+    std::string m_sipOff = "off: not asked for (--sip)";
+    std::unique_ptr<FtpSide> m_ftp;
+    std::string m_ftpOff = "off: not asked for (--no-ftp)";
 
     std::mutex m_listenMutex;
     std::vector<Listener> m_listeners;

@@ -11,7 +11,9 @@ std::string usage()
     return "usage: kestrel-devserver [--bind ADDRESS] [--port P] [--db FILE] [--media DIR]\n"
            "                         [--stream-port S] [--no-streams] [--delay MS] [--verbose]\n"
            "                         [--update-file F] [--update-key F] [--update-version V]\n"
-           "                         [--outside-stream PATH=ADDRESS]...\n"
+           "                         [--outside-stream PATH=ADDRESS]... [--sip] [--sip-port N]\n"
+           "                         [--bench-seed] [--no-ftp] [--ftp-dir DIR]\n"
+           "                         [--ads-ftp-password PASSWORD]\n"
            "  --bind ADDRESS     loopback address to listen on (default 127.0.0.1)\n"
            "  --port P           the central server's port 80 (default 18080); every other\n"
            "                     port N of the service is served at P + (N - 80)\n"
@@ -29,6 +31,16 @@ std::string usage()
            "                     answer ADDRESS for the stream PATH (live/SLUG or\n"
            "                     rerun/SLUG_PART.asf), e.g. a Windows Media server's mms://\n"
            "                     address; may be given several times\n"
+           "  --sip              start the phone's SIP side too: kamailio (registrar/proxy)\n"
+           "                     and a baresip callee on loopback; off when they are missing\n"
+           "  --sip-port N       the registrar's port (default P + 4980, the service's 5060)\n"
+           "  --no-ftp           do not start the FTP server (ports P - 59 and P - 58, the\n"
+           "                     service's 21 and 22); it is off when pyftpdlib is missing\n"
+           "  --ftp-dir DIR      the uploaded ad pictures and clips (default: ftp beside the database)\n"
+           "  --ads-ftp-password PASSWORD\n"
+           "                     the ad upload account's password (user kestrelads; default 4821)\n"
+           "  --bench-seed       give the account bench (password bench) 2,000 packages and\n"
+           "                     add 50 options to each payment list, for the client's benchmark\n"
            "STATE is $XDG_STATE_HOME/kestrel-devserver (~/.local/state/kestrel-devserver).\n";
 }
 
@@ -54,6 +66,7 @@ bool number(const std::string &text, int low, int high, int &out)
 ParsedOptions parseOptions(const std::vector<std::string> &args)
 {
     ParsedOptions p;
+    p.server.ftp = true;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string &a = args[i];
         auto value = [&](std::string &out) {
@@ -117,6 +130,30 @@ ParsedOptions parseOptions(const std::vector<std::string> &args)
                 return p;
             }
             p.server.outsideStreams[v.substr(0, equals)] = v.substr(equals + 1);
+        } else if (a == "--sip") {
+            p.server.sip = true;
+        } else if (a == "--sip-port") {
+            if (!value(v))
+                return p;
+            if (!number(v, 1, 65535, p.server.sipPort)) {
+                p.error = "invalid SIP port: " + v;
+                return p;
+            }
+            p.server.sip = true;
+        } else if (a == "--no-ftp") {
+            p.server.ftp = false;
+        } else if (a == "--ftp-dir") {
+            if (!value(p.server.ftpDir))
+                return p;
+        } else if (a == "--ads-ftp-password") {
+            if (!value(p.server.adsFtpPassword))
+                return p;
+            if (p.server.adsFtpPassword.empty()) {
+                p.error = "--ads-ftp-password needs a password";
+                return p;
+            }
+        } else if (a == "--bench-seed") {
+            p.server.benchSeed = true;
         } else if (a == "--verbose") {
             p.server.verbose = true;
         } else {

@@ -9,8 +9,18 @@ namespace devsrv {
 constexpr int kCentralPort = 80;
 constexpr int kThumbnailPort = 82; // channel thumbnails
 constexpr int kPicturePort = 90; // preview pictures, now-on page, ad pages
+constexpr int kSipPort = 5060; // the demo's SIP registrar (--sip)
+constexpr int kPackagePort = 91; // the operator's package allowance
+constexpr int kFtpPort = 21; // ad pictures
+constexpr int kEduFtpPort = 22; // clips, and ad pictures from the education networks
+constexpr int kReportPort = 60; // report pages
+constexpr int kClipPort = 8003; // uploaded clips for the approval preview
+// The FTP server's passive data ports: service ports 30 to 49, which the
+// client never addresses itself.
+constexpr int kFtpPassiveLow = 30;
+constexpr int kFtpPassiveHigh = 49;
 // The lowest and highest ports the client addresses on the central host.
-constexpr int kLowestSidePort = 60;
+constexpr int kLowestSidePort = kFtpPort;
 constexpr int kHighestSidePort = 8003;
 
 constexpr int mappedPort(int basePort, int servicePort)

@@ -223,6 +223,28 @@ void seed(sql::Database &db)
     }
 }
 
+// The personal ads' and the clip uploads' accounts, added to older databases too.
+void seedAds(sql::Database &db)
+{
+    const SeedAccount accounts[] = {
+        // clang-format off
+        // name         password      role credits rec  no-ads valid  minver edu
+        {"advertiser", "advertiser", "U", 100,  true,  false, true,  0,   false},
+        {"adpoor",     "adpoor",     "U", 10,   true,  false, true,  0,   false},
+        {"eduadmin",   "eduadmin",   "A", 100,  true,  true,  true,  0,   true},
+        // clang-format on
+    };
+    for (const SeedAccount &a : accounts) {
+        const PasswordHash hash = PasswordHash::make(a.password);
+        sql::Statement st(db,
+            "INSERT OR IGNORE INTO accounts(name, salt, digest, role, credits, can_record, ad_free, "
+            "validated, min_version, edu) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)");
+        st.bind(1, a.name).bindBlob(2, hash.salt).bindBlob(3, hash.digest).bind(4, a.role).bind(5, a.credits);
+        st.bind(6, a.canRecord ? 1 : 0).bind(7, a.adFree ? 1 : 0).bind(8, a.validated ? 1 : 0);
+        st.bind(9, a.minVersion).bind(10, a.edu ? 1 : 0).run();
+    }
+}
+
 void seedTitles(sql::Database &db)
 {
     for (const SeedTitle &t : kTitles) {
@@ -290,6 +312,50 @@ void seedProfiles(sql::Database &db)
     for (const SeedSchool &school : kSchools) {
         sql::Statement st(db, "INSERT INTO schools(county, name) VALUES(?1, ?2)");
         st.bind(1, school.county).bind(2, school.name).run();
+    }
+}
+
+namespace {
+
+struct SeedRate {
+    const char *country, *operatorPrefix, *destination;
+    int rate;
+};
+
+// Dialled as "00" + country + operator prefix + the rest. The "999" lines
+// are the demo's own: kamailio answers them (SipSide.cpp), see the README.
+const SeedRate kRates[] = {
+    // clang-format off
+    {"40",  "7", "Romania - Mobile",              2},
+    {"40",  "2", "Romania - Bucharest",           1},
+    {"40",  "3", "Romania - Landline",            1},
+    {"44",  "7", "United Kingdom - Mobile",       3},
+    {"44",  "2", "United Kingdom - Landline",     1},
+    {"49",  "1", "Germany - Mobile",              3},
+    {"1",   "",  "USA and Canada",                1},
+    {"999", "1", "Kestrel Demo - Tone line",      2},
+    {"999", "3", "Kestrel Demo - Test line",      1},
+    {"999", "4", "Kestrel Demo - Test line",      1},
+    {"999", "5", "Kestrel Demo - Test line",      1},
+    {"999", "6", "Kestrel Demo - Test line",      1},
+    {"999", "9", "Kestrel Demo - Premium line",   40},
+    // clang-format on
+};
+
+} // namespace
+
+void seedPhone(sql::Database &db)
+{
+    // Enough for one minute of the tone line and not for the second.
+    const PasswordHash hash = PasswordHash::make("lowcredit");
+    sql::Statement account(db,
+        "INSERT OR IGNORE INTO accounts(name, salt, digest, role, credits, can_record) "
+        "VALUES('lowcredit', ?1, ?2, 'U', 3, 1)");
+    account.bindBlob(1, hash.salt).bindBlob(2, hash.digest).run();
+    for (const SeedRate &r : kRates) {
+        sql::Statement st(
+            db, "INSERT INTO phone_rates(country, operator, destination, rate) VALUES(?1, ?2, ?3, ?4)");
+        st.bind(1, r.country).bind(2, r.operatorPrefix).bind(3, r.destination).bind(4, r.rate).run();
     }
 }
 

@@ -29,6 +29,7 @@ public:
     void exec(const char *sql);
     sqlite3 *handle() const { return m_db; }
     std::int64_t changes() const;
+    std::int64_t lastInsertId() const;
 
 private:
     sqlite3 *m_db = nullptr;

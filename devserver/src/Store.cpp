@@ -7,6 +7,9 @@ namespace devsrv {
 void seed(sql::Database &db); // Seed.cpp
 void seedTitles(sql::Database &db); // Seed.cpp
 void seedProfiles(sql::Database &db); // Seed.cpp
+void seedPhone(sql::Database &db); // Seed.cpp
+void seedCommerce(sql::Database &db); // SeedCommerce.cpp
+void seedAds(sql::Database &db); // Seed.cpp
 
 namespace {
 constexpr int kSchemaVersion = 1;
@@ -77,6 +80,12 @@ Store::Store(const std::string &path) : m_db(path)
     seedOnce("seeded-titles", &seedTitles);
     // And those made before accounts had profiles get the demo profiles.
     seedOnce("seeded-profiles", &seedProfiles);
+    // And those made before the phone side get the rate table and its account.
+    seedOnce("seeded-phone", &seedPhone);
+    // Packages, payment options, SMS codes and the operator's account came later still.
+    seedOnce("seeded-commerce", &seedCommerce);
+    // Then the personal ads' advertisers and the clip approver.
+    seedOnce("seeded-ads", &seedAds);
 }
 
 void Store::seedOnce(const char *key, void (*seedFunction)(sql::Database &))
@@ -164,6 +173,12 @@ CREATE TABLE IF NOT EXISTS profiles(
     fields TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS outbox(
     id INTEGER PRIMARY KEY, address TEXT NOT NULL, subject TEXT NOT NULL, body TEXT NOT NULL, at INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS phone_rates(
+    country TEXT NOT NULL, operator TEXT NOT NULL, destination TEXT NOT NULL, rate INTEGER NOT NULL,
+    PRIMARY KEY(country, operator));
+CREATE TABLE IF NOT EXISTS invitations(
+    id INTEGER PRIMARY KEY, sender TEXT NOT NULL, kind TEXT NOT NULL, recipient TEXT NOT NULL,
+    message TEXT NOT NULL, at INTEGER NOT NULL);
 CREATE TABLE IF NOT EXISTS schools(county TEXT NOT NULL, name TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS grades(
     account TEXT NOT NULL REFERENCES accounts(name),
@@ -171,6 +186,57 @@ CREATE TABLE IF NOT EXISTS grades(
     grade INTEGER NOT NULL CHECK(grade BETWEEN 1 AND 5),
     at INTEGER NOT NULL,
     PRIMARY KEY(account, title));
+CREATE TABLE IF NOT EXISTS packages(
+    id INTEGER PRIMARY KEY,
+    name TEXT NOT NULL,
+    account TEXT REFERENCES accounts(name),
+    position INTEGER NOT NULL,
+    channels TEXT NOT NULL,
+    credits INTEGER NOT NULL,
+    disc1 INTEGER NOT NULL, disc2 INTEGER NOT NULL, disc3 INTEGER NOT NULL, disc4 INTEGER NOT NULL,
+    day_price INTEGER NOT NULL,
+    reference TEXT NOT NULL,
+    bench INTEGER NOT NULL DEFAULT 0);
+CREATE INDEX IF NOT EXISTS packages_account ON packages(account, position);
+CREATE TABLE IF NOT EXISTS package_channels(
+    package INTEGER NOT NULL REFERENCES packages(id) ON DELETE CASCADE,
+    channel TEXT NOT NULL REFERENCES channels(name),
+    PRIMARY KEY(package, channel));
+CREATE INDEX IF NOT EXISTS package_channels_channel ON package_channels(channel);
+CREATE TABLE IF NOT EXISTS package_subscriptions(
+    account TEXT NOT NULL REFERENCES accounts(name),
+    package INTEGER NOT NULL REFERENCES packages(id) ON DELETE CASCADE,
+    expires INTEGER NOT NULL,
+    PRIMARY KEY(account, package));
+CREATE TABLE IF NOT EXISTS payment_options(
+    id INTEGER PRIMARY KEY,
+    kind TEXT NOT NULL,
+    position INTEGER NOT NULL,
+    name TEXT NOT NULL,
+    credits INTEGER NOT NULL,
+    ident TEXT NOT NULL,
+    bench INTEGER NOT NULL DEFAULT 0);
+CREATE TABLE IF NOT EXISTS sms_codes(
+    code TEXT PRIMARY KEY,
+    option_name TEXT NOT NULL,
+    credits INTEGER NOT NULL,
+    issued INTEGER NOT NULL,
+    used_by TEXT,
+    used_at INTEGER);
+CREATE TABLE IF NOT EXISTS sms_wrong_tries(account TEXT NOT NULL, at INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS payments(
+    token TEXT PRIMARY KEY,
+    account TEXT NOT NULL REFERENCES accounts(name),
+    kind TEXT NOT NULL,
+    option_name TEXT NOT NULL,
+    credits INTEGER NOT NULL,
+    created INTEGER NOT NULL,
+    paid_at INTEGER);
+CREATE TABLE IF NOT EXISTS operator_packages(account TEXT PRIMARY KEY REFERENCES accounts(name), size INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS operator_picks(
+    account TEXT NOT NULL REFERENCES accounts(name),
+    channel TEXT NOT NULL REFERENCES channels(name),
+    PRIMARY KEY(account, channel));
 )sql");
 }
 
@@ -238,6 +304,15 @@ Access Store::access(const std::string &account, const Channel &channel, Clock n
     if (channel.tier == "free")
         return Access::Allowed;
     std::lock_guard lock(m_mutex);
+    // A running package or the operator's chosen channels open a channel as
+    // well as a subscription of its own does.
+    sql::Statement other(m_db,
+        "SELECT 1 FROM package_subscriptions s JOIN package_channels p ON p.package = s.package "
+        "WHERE s.account = ?1 AND p.channel = ?2 AND s.expires > ?3 "
+        "UNION ALL SELECT 1 FROM operator_picks WHERE account = ?1 AND channel = ?2");
+    other.bind(1, account).bind(2, channel.name).bind(3, now);
+    if (other.step())
+        return Access::Allowed;
     sql::Statement st(m_db, "SELECT expires FROM subscriptions WHERE account = ?1 AND channel = ?2");
     st.bind(1, account).bind(2, channel.name);
     if (!st.step())
@@ -252,47 +327,16 @@ std::vector<std::string> Store::watchable(const std::string &account, Clock now)
     sql::Statement st(m_db,
         "SELECT c.name FROM channels c "
         "LEFT JOIN subscriptions s ON s.channel = c.name AND s.account = ?1 "
-        "WHERE c.tier = 'free' OR s.expires > ?2 ORDER BY c.position");
+        "WHERE c.tier = 'free' OR s.expires > ?2 "
+        "OR EXISTS(SELECT 1 FROM package_subscriptions ps JOIN package_channels pc ON pc.package = "
+        "ps.package "
+        "          WHERE ps.account = ?1 AND pc.channel = c.name AND ps.expires > ?2) "
+        "OR EXISTS(SELECT 1 FROM operator_picks o WHERE o.account = ?1 AND o.channel = c.name) "
+        "ORDER BY c.position");
     st.bind(1, account).bind(2, now);
     while (st.step())
         out.push_back(st.text(0));
     return out;
-}
-
-std::optional<std::int64_t> Store::buyDays(
-    const std::string &account, const std::vector<Channel> &channels, int days, Clock now)
-{
-    std::lock_guard lock(m_mutex);
-    std::int64_t price = 0;
-    for (const Channel &c : channels)
-        price += static_cast<std::int64_t>(c.dayPrice) * days;
-
-    sql::Transaction tx(m_db);
-    sql::Statement balance(m_db, "SELECT credits FROM accounts WHERE name = ?1");
-    balance.bind(1, account);
-    if (!balance.step() || balance.integer(0) < price)
-        return std::nullopt;
-
-    sql::Statement charge(m_db, "UPDATE accounts SET credits = credits - ?2 WHERE name = ?1");
-    charge.bind(1, account).bind(2, price).run();
-
-    const std::int64_t seconds = static_cast<std::int64_t>(days) * 86400;
-    for (const Channel &c : channels) {
-        // A running subscription is extended; an expired or missing one starts now.
-        sql::Statement extend(m_db,
-            "INSERT INTO subscriptions(account, channel, expires) VALUES(?1, ?2, ?3 + ?4) "
-            "ON CONFLICT(account, channel) DO UPDATE SET expires = max(expires, ?3) + ?4");
-        extend.bind(1, account).bind(2, c.name).bind(3, now).bind(4, seconds).run();
-
-        sql::Statement log(m_db, "INSERT INTO ledger(account, what, credits, at) VALUES(?1, ?2, ?3, ?4)");
-        log.bind(1, account)
-            .bind(2, "one day: " + c.name + " x" + std::to_string(days))
-            .bind(3, -static_cast<std::int64_t>(c.dayPrice) * days)
-            .bind(4, now)
-            .run();
-    }
-    tx.commit();
-    return price;
 }
 
 void Store::openSession(const std::string &account, const std::string &address, int version,
@@ -449,6 +493,24 @@ std::vector<Title> Store::titles()
     while (st.step())
         out.push_back({ st.text(0), st.text(1), static_cast<int>(st.integer(2)),
             static_cast<int>(st.integer(3)), st.integer(4) != 0 });
+    return out;
+}
+
+Store::TitleActivity Store::titleActivity(const std::string &title, Clock from, Clock to)
+{
+    std::lock_guard lock(m_mutex);
+    TitleActivity out;
+    sql::Statement views(m_db, "SELECT count(*) FROM title_views WHERE title = ?1 AND at >= ?2 AND at < ?3");
+    views.bind(1, title).bind(2, from).bind(3, to);
+    if (views.step())
+        out.views = views.integer(0);
+    sql::Statement bought(m_db,
+        "SELECT count(*), coalesce(sum(price), 0) FROM purchases WHERE title = ?1 AND at >= ?2 AND at < ?3");
+    bought.bind(1, title).bind(2, from).bind(3, to);
+    if (bought.step()) {
+        out.purchases = bought.integer(0);
+        out.credits = bought.integer(1);
+    }
     return out;
 }
 
@@ -632,6 +694,90 @@ std::vector<std::string> Store::schools(const std::string &county)
     st.bind(1, county);
     while (st.step())
         out.push_back(st.text(0));
+    return out;
+}
+
+std::vector<PhoneRate> Store::phoneRates()
+{
+    std::lock_guard lock(m_mutex);
+    std::vector<PhoneRate> out;
+    sql::Statement st(m_db,
+        "SELECT country, operator, destination, rate FROM phone_rates "
+        "ORDER BY length(country) + length(operator) DESC, country, operator");
+    while (st.step())
+        out.push_back({ st.text(0), st.text(1), st.text(2), static_cast<int>(st.integer(3)) });
+    return out;
+}
+
+std::optional<std::int64_t> Store::chargeMinute(
+    const std::string &account, const std::string &number, int rate, Clock now)
+{
+    std::lock_guard lock(m_mutex);
+    sql::Transaction tx(m_db);
+    sql::Statement balance(m_db, "SELECT credits FROM accounts WHERE name = ?1");
+    balance.bind(1, account);
+    if (!balance.step() || balance.integer(0) < rate)
+        return std::nullopt;
+    const std::int64_t left = balance.integer(0) - rate;
+    sql::Statement charge(m_db, "UPDATE accounts SET credits = ?2 WHERE name = ?1");
+    charge.bind(1, account).bind(2, left).run();
+    sql::Statement log(m_db, "INSERT INTO ledger(account, what, credits, at) VALUES(?1, ?2, ?3, ?4)");
+    log.bind(1, account)
+        .bind(2, "call minute: " + number)
+        .bind(3, -static_cast<std::int64_t>(rate))
+        .bind(4, now)
+        .run();
+    tx.commit();
+    return left;
+}
+
+std::vector<PhoneCharge> Store::phoneCharges()
+{
+    std::lock_guard lock(m_mutex);
+    std::vector<PhoneCharge> out;
+    sql::Statement st(m_db,
+        "SELECT account, substr(what, 14), -credits, at FROM ledger "
+        "WHERE what LIKE 'call minute: %' ORDER BY id");
+    while (st.step())
+        out.push_back({ st.text(0), st.text(1), st.integer(2), st.integer(3) });
+    return out;
+}
+
+void Store::setCredits(const std::string &account, std::int64_t credits)
+{
+    std::lock_guard lock(m_mutex);
+    sql::Statement st(m_db, "UPDATE accounts SET credits = ?2 WHERE name = ?1");
+    st.bind(1, account).bind(2, credits).run();
+}
+
+bool Store::addInvitation(const Invitation &invitation)
+{
+    std::lock_guard lock(m_mutex);
+    sql::Transaction tx(m_db);
+    sql::Statement sent(
+        m_db, "SELECT 1 FROM invitations WHERE sender = ?1 AND kind = ?2 AND lower(recipient) = lower(?3)");
+    sent.bind(1, invitation.sender).bind(2, invitation.kind).bind(3, invitation.recipient);
+    if (sent.step())
+        return false;
+    sql::Statement st(
+        m_db, "INSERT INTO invitations(sender, kind, recipient, message, at) VALUES(?1, ?2, ?3, ?4, ?5)");
+    st.bind(1, invitation.sender)
+        .bind(2, invitation.kind)
+        .bind(3, invitation.recipient)
+        .bind(4, invitation.message)
+        .bind(5, invitation.at)
+        .run();
+    tx.commit();
+    return true;
+}
+
+std::vector<Invitation> Store::invitations()
+{
+    std::lock_guard lock(m_mutex);
+    std::vector<Invitation> out;
+    sql::Statement st(m_db, "SELECT sender, kind, recipient, message, at FROM invitations ORDER BY id");
+    while (st.step())
+        out.push_back({ st.text(0), st.text(1), st.text(2), st.text(3), st.integer(4) });
     return out;
 }
 

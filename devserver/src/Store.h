@@ -108,6 +108,28 @@ struct Mail {
     Clock at = 0;
 };
 
+// One row of the telephone rate table: numbers "00" + country + operator
+// prefix... cost `rate` credits a minute.
+struct PhoneRate {
+    std::string country; // country code without "00": "40", "999"
+    std::string operatorPrefix; // the digits after it: "7"
+    std::string destination; // "Country - Operator", no "_"
+    int rate = 0; // credits per minute
+};
+
+// A minute charged for a call ("pmin"), as the ledger keeps it.
+struct PhoneCharge {
+    std::string account, number;
+    std::int64_t credits = 0; // charged
+    Clock at = 0;
+};
+
+// An invitation "invs" (kind "sms") or "inve" (kind "email") recorded; never delivered.
+struct Invitation {
+    std::string sender, kind, recipient, message;
+    Clock at = 0;
+};
+
 class Store {
 public:
     explicit Store(const std::string &path);
@@ -120,12 +142,6 @@ public:
     Access access(const std::string &account, const Channel &channel, Clock now);
     // Names of the channels the account may watch now, in list order.
     std::vector<std::string> watchable(const std::string &account, Clock now);
-
-    // Buys one-day access to `channels` for `days` days at the channels' day
-    // prices, in one transaction. Returns the credits spent, or nothing when
-    // the balance is too low (then nothing changes).
-    std::optional<std::int64_t> buyDays(
-        const std::string &account, const std::vector<Channel> &channels, int days, Clock now);
 
     void openSession(const std::string &account, const std::string &address, int version,
         const std::string &bandwidth, Clock now);
@@ -157,6 +173,11 @@ public:
     // One more view: a request answered with the title's address.
     void recordTitleView(const std::string &account, const std::string &title, Clock now);
     TitleInfo titleInfo(const std::string &account, const std::string &title);
+    // Views and purchases of a title in [from, to).
+    struct TitleActivity {
+        std::int64_t views = 0, purchases = 0, credits = 0;
+    };
+    TitleActivity titleActivity(const std::string &title, Clock from, Clock to);
     // One grade per account and title; a new one replaces the old.
     void setGrade(const std::string &account, const std::string &title, int grade, Clock now);
 
@@ -176,7 +197,29 @@ public:
     // Schools of a county, in name order.
     std::vector<std::string> schools(const std::string &county);
 
+    // The telephone rate table, longest prefixes first.
+    std::vector<PhoneRate> phoneRates();
+    // Charges one minute of a call at `rate` credits in one transaction and
+    // gives the new balance; nothing (and no change) when the balance is
+    // below the rate.
+    std::optional<std::int64_t> chargeMinute(
+        const std::string &account, const std::string &number, int rate, Clock now);
+    // Oldest first.
+    std::vector<PhoneCharge> phoneCharges();
+    void setCredits(const std::string &account, std::int64_t credits);
+    // False (nothing kept) when the sender already invited this recipient
+    // (e-mail addresses compared in any case).
+    bool addInvitation(const Invitation &invitation);
+    // Oldest first.
+    std::vector<Invitation> invitations();
+
 private:
+    // Packages, payments and their codes keep their tables here too, so that
+    // access to a channel sees every way of paying for it.
+    friend class CommerceStore;
+    friend class AdStore;
+    friend class ClipStore;
+
     void createSchema();
     void seedOnce(const char *key, void (*seedFunction)(sql::Database &));
 

@@ -66,6 +66,17 @@ void Streams::addTitle([[maybe_unused]] const std::string &slug, [[maybe_unused]
 #endif
 }
 
+bool Streams::addTitleFile(
+    [[maybe_unused]] const std::string &slug, [[maybe_unused]] const std::string &file, std::string &error)
+{
+#ifdef KTV_HAVE_DEVSTREAM
+    return m_server->addAsfFile(titlePath(slug), file, &error);
+#else
+    (void)error;
+    return true;
+#endif
+}
+
 bool Streams::start(std::string &error)
 {
 #ifdef KTV_HAVE_DEVSTREAM

@@ -28,6 +28,9 @@ public:
     void addRerun(const std::string &slug, int part, const std::string &label, int seconds);
     // A video-on-demand title: a finite, seekable file.
     void addTitle(const std::string &slug, const std::string &label, int seconds);
+    // A video-on-demand title played from an uploaded ASF file; false (with
+    // `error`) when the stream server cannot play it.
+    bool addTitleFile(const std::string &slug, const std::string &file, std::string &error);
 
     // Starts the stream server when serving; true when nothing failed.
     bool start(std::string &error);

@@ -61,7 +61,18 @@ std::string sponsorPage()
            "<div style=\"padding-top:80px;font-size:32px\">Kestrel TV</div>"
            "<div style=\"font-size:18px;margin-top:16px\">Your advertisement here &mdash; demo network "
            "sponsor</div>"
+           // A link that opens a new window: the client opens such links in the
+           // desktop's browser through the redirect page and reports the click.
+           "<div style=\"margin-top:16px\"><a id=\"offer\" href=\"/ktvads/offer.htm\" target=\"_blank\" "
+           "style=\"color:#ffd040\">See the offer</a></div>"
            "</body></html>";
+}
+
+std::string sponsorOfferPage()
+{
+    return "<html><head><title>Kestrel TV sponsor offer</title></head>"
+           "<body style=\"font-family:sans-serif\"><h1>The sponsor's offer</h1>"
+           "<p>Reached through the demo network's redirect page.</p></body></html>";
 }
 
 std::string nowOnPage(const std::vector<std::string> &channels, int width, int perRow)

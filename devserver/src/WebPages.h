@@ -14,6 +14,8 @@ std::string urlEncode(const std::string &text);
 std::string emptyAdPage();
 // The sponsor page "adrq" points at.
 std::string sponsorPage();
+// The sponsor's own page, which the sponsor page's link opens in a new window.
+std::string sponsorOfferPage();
 // The now-on page on the picture port: one preview picture per channel,
 // `perRow` to a row, fitted to `width` pixels.
 std::string nowOnPage(const std::vector<std::string> &channels, int width, int perRow);

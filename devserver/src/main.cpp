@@ -38,8 +38,21 @@ int main(int argc, char **argv)
     const int p = parsed.server.port;
     std::cout << "kestrel-devserver: central server " << server.centralBase() << "\n"
               << "kestrel-devserver: thumbnails port " << devsrv::mappedPort(p, devsrv::kThumbnailPort)
-              << ", pictures port " << devsrv::mappedPort(p, devsrv::kPicturePort) << ", streams port "
-              << server.streamPort() << (parsed.server.serveStreams ? "" : " (not served)") << "\n"
+              << ", pictures port " << devsrv::mappedPort(p, devsrv::kPicturePort) << ", package port "
+              << devsrv::mappedPort(p, devsrv::kPackagePort) << ", report port "
+              << devsrv::mappedPort(p, devsrv::kReportPort) << ", clip preview port "
+              << devsrv::mappedPort(p, devsrv::kClipPort) << ", streams port " << server.streamPort()
+              << (parsed.server.serveStreams ? "" : " (not served)") << "\n"
+              << "kestrel-devserver: FTP server: ";
+    std::string ftp = server.ftpStatus(false);
+    for (std::size_t at = ftp.find('\n'); at != std::string::npos; at = ftp.find('\n', at))
+        ftp.replace(at, 1, ", ");
+    std::cout << ftp << "\n"
+              << "kestrel-devserver: phone side: ";
+    std::string sip = server.sipStatus();
+    for (std::size_t at = sip.find('\n'); at != std::string::npos; at = sip.find('\n', at))
+        sip.replace(at, 1, ", ");
+    std::cout << sip << "\n"
               << "kestrel-devserver: ready" << std::endl;
 
     int received = 0;

@@ -50,6 +50,7 @@ struct Source {
     std::string label;
     int seconds = 0;
     bool live = false;
+    bool external = false; // a file of someone else's (an uploaded clip): never made, never deleted
     std::string file;
     std::shared_ptr<AsfClip> clip;
     std::vector<uint8_t> header; // the ASF header as served (broadcast for live)
@@ -181,6 +182,18 @@ struct StreamServer::Impl {
     // Makes (if needed) and reads the clip of one source. Runs without the lock.
     bool prepare(Source &source, std::string *why)
     {
+        if (source.external) {
+            source.clip = AsfClip::open(source.file, false, why);
+            if (!source.clip)
+                return false;
+            source.header = source.clip->header();
+            if (source.header.size() > MmshChunk::kMaxPayload) {
+                if (why)
+                    *why = source.file + ": ASF header too large for one $H chunk";
+                return false;
+            }
+            return true;
+        }
         MediaLibrary library(mediaDir);
         const std::string &name = source.path;
         for (int attempt = 0; attempt < 2; ++attempt) {
@@ -780,6 +793,23 @@ void StreamServer::addFile(const std::string &path, const std::string &label, in
     source->seconds = std::max(1, seconds);
     source->live = false;
     m_impl->add(source);
+}
+
+bool StreamServer::addAsfFile(const std::string &path, const std::string &file, std::string *error)
+{
+    auto source = std::make_shared<Source>();
+    source->path = normalizePath(path);
+    source->label = file;
+    source->live = false;
+    source->external = true;
+    source->file = file;
+    // Checked now, so that a file the server cannot play is refused before it is listed.
+    Source checked = *source;
+    if (!m_impl->prepare(checked, error))
+        return false;
+    *source = checked;
+    m_impl->add(source);
+    return true;
 }
 
 bool StreamServer::start()

@@ -18,13 +18,12 @@ namespace devstream {
 
 enum class Fault {
     None,
-    Stall,       // stop sending data but keep connections open
+    Stall, // stop sending data but keep connections open
     CloseMidway, // close every connection after a few seconds of data
-    Refuse,      // refuse new connections (answer 503)
+    Refuse, // refuse new connections (answer 503)
 };
 
-class StreamServer
-{
+class StreamServer {
 public:
     // mediaDir holds (or receives) the generated clips.
     StreamServer(std::string bindAddress, int port, std::string mediaDir);
@@ -38,6 +37,9 @@ public:
     void addLiveChannel(const std::string &path, const std::string &label, int loopSeconds);
     // path like "rerun/velmar1_3_20_1.asf"; a finite clip of about `seconds`.
     void addFile(const std::string &path, const std::string &label, int seconds);
+    // An existing ASF file (an uploaded clip) served as a finite, seekable
+    // file; false (with *error) when it is not an ASF file the server can play.
+    bool addAsfFile(const std::string &path, const std::string &file, std::string *error);
 
     // Generates missing clips, then listens. False (with error()) on failure.
     bool start();

@@ -148,8 +148,8 @@ std::string todayToken()
     return std::to_string(tm.tm_yday + 1 + devsrv::kDayTokenOffset);
 }
 
-RunningServer::RunningServer(const std::string &dir, bool streams, const std::string &mediaDir)
-    : m_dir(dir), m_streams(streams), m_mediaDir(mediaDir.empty() ? dir + "/media" : mediaDir)
+RunningServer::RunningServer(const std::string &dir, bool streams, const std::string &mediaDir, bool ftp)
+    : m_dir(dir), m_streams(streams), m_ftp(ftp), m_mediaDir(mediaDir.empty() ? dir + "/media" : mediaDir)
 {
     start();
 }
@@ -171,6 +171,7 @@ void RunningServer::start()
         options.dbPath = m_dir + "/devserver.db";
         options.mediaDir = m_mediaDir;
         options.serveStreams = m_streams;
+        options.ftp = m_ftp;
         options.updateFile = m_dir + "/update.bin";
         m_server = std::make_unique<devsrv::DevServer>(options);
         if (m_server->start(error)) {

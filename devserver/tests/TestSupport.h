@@ -44,7 +44,9 @@ std::string todayToken();
 // With streams on, the clips are kept in `mediaDir` (default: a folder in `dir`).
 class RunningServer {
 public:
-    explicit RunningServer(const std::string &dir, bool streams = false, const std::string &mediaDir = {});
+    // With `ftp` the FTP server starts too (on P - 59 and P - 58).
+    explicit RunningServer(
+        const std::string &dir, bool streams = false, const std::string &mediaDir = {}, bool ftp = false);
     ~RunningServer();
     void restart();
     int port() const { return m_port; }
@@ -57,6 +59,7 @@ private:
     void start();
     std::string m_dir;
     bool m_streams;
+    bool m_ftp;
     std::string m_mediaDir;
     int m_port = 0;
     std::unique_ptr<devsrv::DevServer> m_server;

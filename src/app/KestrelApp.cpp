@@ -49,9 +49,22 @@
 #include "protocol/ReachabilityProbe.h"
 #include "vod/CommentController.h"
 #include "vod/CommentWindow.h"
+#include "vod/AdsController.h"
+#include "vod/MyAdsPage.h"
+#include "vod/NewAdWindow.h"
+#include "protocol/LazyFtpTransfer.h"
 #include "vod/TitleBar.h"
 #include "vod/VodController.h"
 #include "vod/VodWindowSurface.h"
+#include "account/InvitationWindow.h"
+#include "phone/CallHistory.h"
+#include "phone/CallHistoryWindow.h"
+#include "phone/Phonebook.h"
+#include "phone/PhonebookWindow.h"
+#include "phone/PhoneController.h"
+#include "phone/PhonePage.h"
+#include "phone/PhoneWindowSurface.h"
+#include "phone/SipPhone.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -113,6 +126,13 @@ void KestrelApp::start()
     m_subscriptionCentre = std::make_unique<SubscriptionCentreWindow>([this] {
         return std::make_unique<SubscriptionCentre>(m_channel, m_session.serverBaseAddress, m_session.user);
     });
+    m_callHistory = std::make_unique<CallHistory>(m_state.dataFolder + QStringLiteral("history.txt"));
+    m_callHistory->load();
+    m_phonebook = std::make_unique<Phonebook>(
+        m_state.dataFolder + QStringLiteral("phonebook.lst"), m_state.dataFolder + QStringLiteral("phonebook.ini"));
+    m_callHistoryWindow = std::make_unique<CallHistoryWindow>(*m_callHistory, m_main.get());
+    m_phonebookWindow = std::make_unique<PhonebookWindow>(*m_phonebook, m_main.get());
+    m_invitation = std::make_unique<InvitationWindow>(m_session, m_channel, m_main.get());
 
     // Main window creation reads its settings into the controls.
     const MainSettings settings = MainSettings::read(SettingsStore(m_state.dataFolder).read());
@@ -267,6 +287,9 @@ void KestrelApp::start()
         m_player->forgetCurrentTitle();
     });
 
+    createPhone();
+    createAds();
+
     connect(m_login.get(), &LoginWindow::firstShown, this, &KestrelApp::firstPaint);
     connect(m_login.get(), &LoginWindow::logonClicked, this, &KestrelApp::logon);
     connect(m_login.get(), &LoginWindow::signupClicked, this, &KestrelApp::freeSignup);
@@ -324,6 +347,70 @@ void KestrelApp::start()
     if (QScreen *screen = QApplication::primaryScreen())
         m_login->move(screen->availableGeometry().center() - m_login->rect().center());
     m_login->show();
+}
+
+void KestrelApp::createAds()
+{
+    m_newAd = std::make_unique<NewAdWindow>(m_main.get());
+    MyAdsPage *page = m_main->myAdsPage();
+    m_ads = std::make_unique<AdsController>(AdsController::Parts{
+        m_session, m_channel, *page, *m_newAd, m_state.dataFolder,
+        [](const FtpTransfer::Options &options) { return std::make_unique<LazyFtpTransfer>(options); }});
+    AdsController *ads = m_ads.get();
+    ads->openAddress = [](const QString &address) { QDesktopServices::openUrl(QUrl(address, QUrl::StrictMode)); };
+    ads->openFile = [](const QString &file) { QDesktopServices::openUrl(QUrl::fromLocalFile(file)); };
+    ads->ftpAccount = [this] {
+        const SettingsView settings = SettingsStore(m_state.dataFolder).read();
+        return std::pair{settings.get(Keys::ftpuser), settings.get(Keys::ftppass)};
+    };
+    connect(page, &MyAdsPage::shown, ads, &AdsController::refresh);
+    connect(page, &MyAdsPage::refreshClicked, ads, &AdsController::refresh);
+    connect(page, &MyAdsPage::adSelected, ads, &AdsController::adSelected);
+    connect(page, &MyAdsPage::viewClicked, ads, &AdsController::view);
+    connect(page, &MyAdsPage::addNewClicked, ads, &AdsController::addNew);
+    connect(m_newAd.get(), &NewAdWindow::shown, ads, &AdsController::newAdShown);
+    connect(m_newAd.get(), &NewAdWindow::pictureChosen, ads, &AdsController::pictureChosen);
+    connect(m_newAd.get(), &NewAdWindow::previewClicked, ads, &AdsController::preview);
+    connect(m_newAd.get(), &NewAdWindow::okClicked, ads, &AdsController::ok);
+    connect(m_newAd.get(), &NewAdWindow::infoClicked, ads, &AdsController::info);
+    connect(m_newAd.get(), &NewAdWindow::cancelClicked, ads, &AdsController::cancel);
+    // Links of advertisement pages that ask for a new window.
+    m_advert->setNewWindowHandler([ads](const QString &address) { ads->advertisementClicked(address); });
+}
+
+void KestrelApp::createPhone()
+{
+    // The SIP stack comes from its module the first time the Phone page shows.
+    m_sipPhone = std::make_unique<SipPhone>();
+    PhonePage *page = m_main->phonePage();
+    m_phoneSurface = std::make_unique<PhoneWindowSurface>(PhoneWindowSurface::Parts { *page, *m_main,
+        *m_sessionController, *m_status, m_state.dataFolder,
+        [this](const QString &text, int ms) { m_desktop->tray().showBalloon(text, ms); },
+        std::make_unique<LazyWelcomeSound>() });
+    m_phone = std::make_unique<PhoneController>(PhoneController::Parts {
+        m_session, m_channel, *m_sipPhone, *m_callHistory, *m_phoneSurface, m_state.dataFolder });
+    PhoneController *phone = m_phone.get();
+    connect(page, &PhonePage::shown, phone, &PhoneController::pageShown);
+    connect(page, &PhonePage::dialClicked, phone, &PhoneController::dial);
+    connect(page, &PhonePage::hangUpClicked, phone, &PhoneController::hangUp);
+    connect(page, &PhonePage::checkClicked, phone, &PhoneController::checkNumber);
+    connect(page, &PhonePage::keyClicked, phone, &PhoneController::keyPressed);
+    connect(page, &PhonePage::speakerVolumeMoved, phone, &PhoneController::speakerVolumeMoved);
+    connect(page, &PhonePage::microphoneVolumeMoved, phone, &PhoneController::microphoneVolumeMoved);
+    connect(page, &PhonePage::speakerMuteToggled, phone, &PhoneController::speakerMuted);
+    connect(page, &PhonePage::microphoneMuteToggled, phone, &PhoneController::microphoneMuted);
+    connect(page, &PhonePage::historyClicked, m_callHistoryWindow.get(), &CallHistoryWindow::showWindow);
+    connect(page, &PhonePage::phonebookClicked, m_phonebookWindow.get(), &PhonebookWindow::showWindow);
+    // "Use Number" and "Place Call" put the number into the Phone page; the user dials.
+    connect(m_callHistoryWindow.get(), &CallHistoryWindow::numberChosen, page, &PhonePage::setNumber);
+    connect(m_phonebookWindow.get(), &PhonebookWindow::numberChosen, page, &PhonePage::setNumber);
+    connect(m_phonebookWindow.get(), &PhonebookWindow::invitationRequested, this,
+        [this](const QString &kind, const QString &name, const QString &mobile, const QString &email) {
+            m_invitation->prepare(kind, name, mobile, email);
+            m_invitation->exec();
+        });
+    // No call stays up, and charged, after its session.
+    connect(m_sessionController.get(), &SessionController::sessionEnding, phone, &PhoneController::endCall);
 }
 
 void KestrelApp::createLoginWindow()
@@ -564,6 +651,10 @@ void KestrelApp::languageChanged()
     m_login->setNetworkText(networkDisplayText());
     m_main->ChangeLanguage();
     m_comments->ChangeLanguage();
+    m_callHistoryWindow->ChangeLanguage();
+    m_phonebookWindow->ChangeLanguage();
+    m_invitation->ChangeLanguage();
+    m_newAd->ChangeLanguage();
 }
 
 void KestrelApp::requestClose()
@@ -578,6 +669,11 @@ void KestrelApp::requestClose()
 
 void KestrelApp::programEnd()
 {
+    // A call still up ends (and is written down) before the phone unregisters.
+    if (m_phone)
+        m_phone->endCall();
+    if (m_sipPhone)
+        m_sipPhone->shutdown();
     // The notice waits for its answer at most a second.
     if (!m_session.sessionNotStarted && signOffNotice)
         signOffNotice();

@@ -45,6 +45,16 @@ class SignupWindow;
 class SubscriptionsController;
 class SubscriptionsWindow;
 class SubscriptionCentreWindow;
+class CallHistory;
+class CallHistoryWindow;
+class Phonebook;
+class PhonebookWindow;
+class InvitationWindow;
+class SipPhone;
+class PhoneWindowSurface;
+class PhoneController;
+class AdsController;
+class NewAdWindow;
 
 // The composition root: owns the program-wide state and the engines, creates
 // the windows once, in their fixed order, and wires them together. The login
@@ -70,6 +80,8 @@ public:
 
 private:
     void createLoginWindow();
+    void createPhone();
+    void createAds();
     void firstPaint();
     void applyNetwork();
     void startupTimerFired();
@@ -118,6 +130,11 @@ private:
     std::unique_ptr<SubscriptionsController> m_subscriptionsController;
     std::unique_ptr<SubscriptionsWindow> m_subscriptions; // TForm19
     std::unique_ptr<SubscriptionCentreWindow> m_subscriptionCentre; // TForm47
+    std::unique_ptr<CallHistory> m_callHistory;
+    std::unique_ptr<Phonebook> m_phonebook;
+    std::unique_ptr<CallHistoryWindow> m_callHistoryWindow; // TForm20
+    std::unique_ptr<PhonebookWindow> m_phonebookWindow; // TForm21
+    std::unique_ptr<InvitationWindow> m_invitation; // TForm22
 
     std::unique_ptr<LazyWelcomeSound> m_sound;
     std::unique_ptr<LazyAdvertBrowser> m_advert;
@@ -136,4 +153,9 @@ private:
     std::unique_ptr<CommentController> m_commentController;
     std::unique_ptr<VodWindowSurface> m_vodSurface;
     std::unique_ptr<VodController> m_vod;
+    std::unique_ptr<SipPhone> m_sipPhone;
+    std::unique_ptr<PhoneWindowSurface> m_phoneSurface;
+    std::unique_ptr<PhoneController> m_phone;
+    std::unique_ptr<NewAdWindow> m_newAd; // TForm30
+    std::unique_ptr<AdsController> m_ads;
 };

@@ -1,5 +1,7 @@
 #include "LoginWindow.h"
 
+#include "widgets/LinkLabel.h"
+
 #include "AppInfo.h"
 #include "Catalogue.h"
 #include "Delay.h"
@@ -178,10 +180,8 @@ void LoginWindow::setNetworkLocked(bool locked)
 
 QLabel *LoginWindow::makeLink(void (LoginWindow::*signal)())
 {
-    auto *label = new QLabel(this);
+    auto *label = new LinkLabel(this);
     label->setProperty("link", true);
-    label->setCursor(Qt::PointingHandCursor);
-    label->setTextFormat(Qt::RichText);
     connect(label, &QLabel::linkActivated, this, [this, signal] { Q_EMIT(this->*signal)(); });
     return label;
 }

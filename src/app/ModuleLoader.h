@@ -27,5 +27,8 @@ std::unique_ptr<Interface> createFromModule(const QString &path, const char *fac
     return create ? std::unique_ptr<Interface>(create(args...)) : nullptr;
 }
 
-// The folder of the running program, where the modules are.
+// Where the modules are, with a trailing "/": beside the program when it runs
+// from a build tree (or any folder that carries them), otherwise the private
+// library folder of an installed client, found relative to the program so that
+// an unpacked package runs from wherever it was unpacked.
 QString moduleFolder();

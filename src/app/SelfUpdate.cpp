@@ -7,6 +7,7 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QFileInfo>
 
 namespace SelfUpdate {
 
@@ -102,6 +103,12 @@ bool download(const Addresses &from, const QString &target, const TransportFacto
         QFile::remove(target + kSignatureSuffix);
     }
     return false;
+}
+
+bool replaceable(const QString &programFile)
+{
+    const QFileInfo program(programFile);
+    return program.exists() && QFileInfo(program.absolutePath()).isWritable();
 }
 
 } // namespace SelfUpdate

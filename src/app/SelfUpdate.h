@@ -30,6 +30,12 @@ struct Addresses
 // operator runs its own update server on its central host.
 Addresses addresses(const QString &networkDisplayName, const QString &serverBaseAddress);
 
+// Whether the updater may put a new client in place of `programFile`: it
+// renames the new file over the old one, so the program's folder must be
+// writable by this user. A client installed by the system's package manager
+// (in /usr/bin) is not, and gets its new version from the package manager.
+bool replaceable(const QString &programFile);
+
 // The four lines of "updater.ini".
 QByteArray instructions(const QString &newFile, const QString &oldFile);
 

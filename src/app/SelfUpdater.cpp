@@ -35,6 +35,8 @@ constexpr long kTransferTimeoutMs = 300000;
 // The new client is a program, not a command answer: room for a few builds' growth.
 constexpr qint64 kProgramLimit = 256 * 1024 * 1024;
 constexpr int kRestartPauseMs = 2000;
+const QString kPackagedUpdate = QStringLiteral(
+    "This Kestrel TV was installed by your system's package manager: install the new version with it.");
 } // namespace
 
 SelfUpdater::SelfUpdater(Parts parts) : m(parts)
@@ -47,6 +49,20 @@ void SelfUpdater::UpdateLaunch()
 {
     if (m_running)
         return;
+    const QString program = QCoreApplication::applicationFilePath();
+    if (!SelfUpdate::replaceable(program)) {
+        // A packaged install: replacing files the package manager owns would
+        // fail or fight with it. The user is told where the new version is.
+        DiagnosticLog::write(QStringLiteral("update"),
+            QStringLiteral("not replacing ") + program
+                + QStringLiteral(": its folder is not writable; the package manager "
+                                 "provides the new version"));
+        m.status.hide();
+        PlainMessageBox(&m.login,
+            GetLang(QStringLiteral("Please update the Kestrel TV client...")) + QStringLiteral("\n\n")
+                + GetLang(kPackagedUpdate));
+        return;
+    }
     m_running = true;
     const QString caption = GetLang(QStringLiteral("Downloading update..."));
     m.login.setWindowTitle(caption);

@@ -40,6 +40,7 @@ inline constexpr char General[] = "General";
 inline constexpr char Login[] = "Login";
 inline constexpr char Voip[] = "VOIP";
 inline constexpr char Hardware[] = "Hardware";
+inline constexpr char Upload[] = "Upload";
 
 // The built-in parental-control access code; the user changes it in the settings.
 inline constexpr char kDefaultParentalCode[] = "1234";
@@ -101,6 +102,10 @@ inline constexpr TextSetting pass{Login, "pass", ""};
 inline constexpr TextSetting sipserver{Voip, "sipserver", "sip.kestreltv.example"};
 inline constexpr TextSetting sipuser{Voip, "sipuser", "40123"};
 inline constexpr TextSetting sippass{Voip, "sippass", "k7Rq2xPa"};
+// The service's FTP account for uploads (ad pictures, clips); an operator
+// who changes it on the server sets it here.
+inline constexpr TextSetting ftpuser{Upload, "ftpuser", "kestrelads"};
+inline constexpr TextSetting ftppass{Upload, "ftppass", "4821"};
 inline constexpr TextSetting speaker{Voip, "speaker", ""};
 inline constexpr TextSetting mic{Voip, "mic", ""};
 

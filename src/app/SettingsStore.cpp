@@ -54,6 +54,12 @@ int SettingsView::get(const IntSetting &setting) const
     return number.value_or(setting.defaultValue);
 }
 
+bool SettingsView::has(const IntSetting &setting) const
+{
+    const auto text = raw(setting.section, setting.key);
+    return text && parseInt(*text);
+}
+
 QString SettingsView::get(const TextSetting &setting) const
 {
     return raw(setting.section, setting.key).value_or(QString::fromUtf8(setting.defaultValue));

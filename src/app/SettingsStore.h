@@ -16,6 +16,8 @@ public:
     int get(const IntSetting &setting) const;
     QString get(const TextSetting &setting) const;
     QString get(const FolderSetting &setting) const;
+    // Whether the file holds a number for the key (a missing or bad value gives the default).
+    bool has(const IntSetting &setting) const;
 
 private:
     std::optional<QString> raw(const char *section, const char *key) const;

@@ -36,6 +36,7 @@ SipPhone::SipPhone(EngineFactory factory, QObject *parent)
     m_clock.start();
     m_nowMs = [this] { return m_clock.elapsed(); };
     m_iterateTimer.setInterval(kIterateMs);
+    m_iterateTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_iterateTimer, &QTimer::timeout, this, &SipPhone::iterate);
 }
 
@@ -146,6 +147,7 @@ void SipPhone::dial(const QString &number)
     // invite() may already have reported states of this call: it was not
     // current yet, so they were dropped; "connecting" is shown here instead.
     m_calls.begin(call, number, now());
+    paceIterations();
     if (const auto outcome = m_calls.onState(call, SipLineState::Progress, 0, {}, now()); outcome.event)
         report(*outcome.event);
 }
@@ -247,8 +249,16 @@ void SipPhone::onRegistration(SipRegistration state, int statusCode)
 void SipPhone::onCall(quint64 call, SipLineState state, int statusCode, const QString &reason)
 {
     const auto outcome = m_calls.onState(call, state, statusCode, reason, now());
+    paceIterations();
     if (outcome.event)
         report(*outcome.event, statusCode, reason);
     if (outcome.ended)
         reportEnded(*outcome.ended);
+}
+
+void SipPhone::paceIterations()
+{
+    const int interval = m_calls.hasCall() && !m_calls.isConnected() ? kSetUpIterateMs : kIterateMs;
+    if (m_iterateTimer.interval() != interval)
+        m_iterateTimer.setInterval(interval);
 }

@@ -26,7 +26,11 @@ public:
     static constexpr quint16 kLastSipPort = 7000;
     static constexpr quint16 kFirstRtpPort = 7000;
     static constexpr int kRegisterExpires = 3600;
+    // The stack handles each SIP message only when it is driven: while a call
+    // is being set up it is driven every millisecond, so the answers of the
+    // far end are taken up at once; otherwise every 20 ms is enough.
     static constexpr int kIterateMs = 20;
+    static constexpr int kSetUpIterateMs = 1;
     static constexpr int kShutdownMs = 2000;
     // Volumes in the units of the Phone page's sliders (position x 25).
     static constexpr int kMaxVolume = 250;
@@ -80,6 +84,7 @@ Q_SIGNALS:
 private:
     class Observer;
     void iterate();
+    void paceIterations();
     void report(SipEvent event, int statusCode = 0, const QString &reason = {});
     void reportEnded(const CallTracker::Ended &ended);
     void onRegistration(SipRegistration state, int statusCode);

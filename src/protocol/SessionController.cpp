@@ -24,6 +24,7 @@
 #include "CommandChannel.h"
 #include "ProviderRecommend.h"
 #include "tv/PlayerLayout.h"
+#include "phone/PhonePage.h"
 
 #include <QApplication>
 #include <QFile>
@@ -215,17 +216,17 @@ void SessionController::buildChannelList(const QString &answer, const QString &n
         return !QImage(thumbs + name + QStringLiteral(".bmp")).isNull();
     };
     m.session.channels.build(LoginAnswer::parse(answer), options);
-    if (m.session.channels.isAdministrator() && !m.session.administrator) {
-        m.session.administrator = true;
+    // The rights are those of the account signed in now: an administrator's
+    // page and options never stay for the next account of the same run, and
+    // an answer without the administrator mark shows none of them.
+    m.session.administrator = m.session.channels.isAdministrator();
+    if (m.session.administrator)
         m.networkSelector.addNetwork(QStringLiteral("BRENNA"));
-    }
-    if (m.session.channels.roleKnown()) {
-        // An administrator of a "sindor_" network manages the students' subscriptions.
-        if (m.session.administrator)
-            m.main.setSubscriptionsVisible(true);
-        m.main.setPageVisible(MainWindow::Admin, m.session.administrator);
-        m.main.optionsPage()->setExternalPlayerVisible(m.session.administrator);
-    }
+    m.main.setPageVisible(MainWindow::Admin, m.session.administrator);
+    m.main.optionsPage()->setExternalPlayerVisible(m.session.administrator);
+    // An administrator of a "sindor_" network manages the students' subscriptions.
+    if (m.session.administrator)
+        m.main.setSubscriptionsVisible(true);
     m.main.showChannels(m.session.channels, thumbs);
     m.main.showCatalogue(m.session.channels);
     DiagnosticLog::write(QStringLiteral("channels"), m.session.channels.captions().join(QStringLiteral(", ")));
@@ -246,7 +247,9 @@ void SessionController::restoreGeometry()
         m.main.resize(width, height);
     else
         m.main.resize(800, 644);
-    m.session.volume.setPosition(settings.get(Keys::sound));
+    // A stored volume keeps its meaning; a settings file that never stored one
+    // starts with full sound, not at the slider's default position (silence).
+    m.session.volume.setPosition(settings.has(Keys::sound) ? settings.get(Keys::sound) : 0);
     m.main.setVolumePosition(m.session.volume.position());
     if (m.session.chosenProvider.isEmpty())
         m.session.chosenProvider = settings.get(Keys::provider1);
@@ -440,6 +443,11 @@ void SessionController::SaveSettings()
     if (!provider.isEmpty())
         s.provider = provider;
     s.mainserver = m.networks.GetServer2(m.session.serverBaseAddress);
+    // The phone's devices, once the phone has listed them.
+    if (const QString speaker = m.main.phonePage()->speakerName(); !speaker.isEmpty())
+        s.speaker = speaker;
+    if (const QString mic = m.main.phonePage()->microphoneName(); !mic.isEmpty())
+        s.mic = mic;
 
     const SettingsStore store(m.app.dataFolder);
     SettingsEditor editor = store.edit();
@@ -464,6 +472,7 @@ void SessionController::Logout()
 
 void SessionController::mainWindowCloseRequested()
 {
+    Q_EMIT sessionEnding();
     SaveSettings();
     m.main.showMessage(QStringLiteral("good bye..."), 0);
     Delay(10);

@@ -70,6 +70,9 @@ public:
 
 Q_SIGNALS:
     void sessionStarted();
+    // Logout or the main window's close begins: a call that is up ends
+    // before anything else happens.
+    void sessionEnding();
     void sessionEnded();
     // A good channel list answer has been built into the list (every bootstrap).
     void channelListBuilt();

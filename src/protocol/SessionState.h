@@ -27,7 +27,7 @@ struct SessionState
     // at the end of a run only when it is clear.
     bool sessionNotStarted = true;
     bool loading = false;         // the bootstrap is running; channel starts are ignored
-    bool administrator = false;   // never cleared during a run
+    bool administrator = false;   // the signed-in account's own right, set by each channel list
     ChannelList channels;
     ProviderAnswer providers;
     QString chosenProvider;       // remembered for the run

@@ -13,7 +13,29 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimeEdit>
+#include <QTimer>
 #include <QVBoxLayout>
+
+namespace {
+
+// A click into the field selects the section under it, so typed digits
+// replace it and run on into the next ("0627" gives 06:27); without the
+// selection they were inserted into the old value and fixed up into
+// another time.
+class TypedTimeEdit : public QTimeEdit {
+public:
+    using QTimeEdit::QTimeEdit;
+
+protected:
+    void focusInEvent(QFocusEvent *event) override
+    {
+        QTimeEdit::focusInEvent(event);
+        // After the click that gave the focus has placed the cursor.
+        QTimer::singleShot(0, this, [this] { setSelectedSection(currentSection()); });
+    }
+};
+
+} // namespace
 
 SchedulerDialog::SchedulerDialog(QWidget *parent) : QDialog(parent)
 {
@@ -23,7 +45,7 @@ SchedulerDialog::SchedulerDialog(QWidget *parent) : QDialog(parent)
     m_date->setObjectName(QStringLiteral("schedulerDate"));
     m_date->setCalendarPopup(true);
     m_hourLabel = new QLabel(this);
-    m_hour = new QTimeEdit(QTime::currentTime(), this);
+    m_hour = new TypedTimeEdit(QTime::currentTime(), this);
     m_hour->setObjectName(QStringLiteral("schedulerHour"));
     m_hour->setDisplayFormat(QStringLiteral("HH:mm"));
     m_durationLabel = new QLabel(this);

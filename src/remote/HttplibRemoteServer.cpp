@@ -156,8 +156,16 @@ bool HttplibRemoteServer::start(quint16 port, Handler handler, QString *error)
         return true;
     stop();
     auto fail = [error, port](int fd) {
-        if (error)
-            *error = QStringLiteral("port %1: %2").arg(port).arg(QString::fromLocal8Bit(strerror(errno)));
+        const int cause = errno;
+        if (error) {
+            *error = QStringLiteral("port %1: %2").arg(port).arg(QString::fromLocal8Bit(strerror(cause)));
+            // An ordinary user meets this on the default port 81: say what would let it listen.
+            if (cause == EACCES && port > 0 && port < 1024)
+                *error += QStringLiteral(" (ports below 1024 need CAP_NET_BIND_SERVICE or "
+                                         "net.ipv4.ip_unprivileged_port_start at or below %1; "
+                                         "--remote-port chooses another port)")
+                              .arg(port);
+        }
         if (fd >= 0)
             ::close(fd);
         return false;

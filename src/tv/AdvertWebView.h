@@ -5,7 +5,8 @@
 
 // The browser panel's view. A page's request for a new window (a link with a
 // target, window.open) creates no window: the request goes to a hidden second
-// view, whose first address is handed to the new-window handler.
+// view, which cancels the navigation and hands its address to the new-window
+// handler.
 class AdvertWebView final : public QWebEngineView
 {
     Q_OBJECT

@@ -70,10 +70,9 @@ void ChannelList::build(const LoginAnswer &answer, const Options &options)
     m_rerunPicker = m_remoteChannels;
     m_channelsMenu = m_entries;
 
+    // The role is that of the account this answer signed in, never one before it.
+    m_administrator = answer.isAdministrator();
     if (answer.hasRoleHeader) {
-        m_roleKnown = true;
-        if (answer.isAdministrator())
-            m_administrator = true; // never cleared during a run
         bool adultItemAdded = false;
         QHash<QString, qsizetype> categoryIndex;
         int tag = 0;

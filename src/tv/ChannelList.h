@@ -64,7 +64,6 @@ public:
     const QStringList &thumbnailDownloads() const { return m_downloads; }
 
     // Role: known only when the answer had a role header.
-    bool roleKnown() const { return m_roleKnown; }
     bool isAdministrator() const { return m_administrator; }
 
     bool hasCatalogue() const { return m_hasCatalogue; }
@@ -103,7 +102,6 @@ private:
     QString m_network;
     QVector<ChannelEntry> m_entries;
     QStringList m_downloads;
-    bool m_roleKnown = false;
     bool m_administrator = false;
     bool m_hasCatalogue = false;
     CatalogueMenu m_catalogue;

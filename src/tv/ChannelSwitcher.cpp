@@ -67,9 +67,15 @@ void ChannelSwitcher::ChangeChannelClick()
     const Command request = ChannelRequest::build(
         m.session.user, m.session.password, m.session.currentChannel, caption, band,
         m.main.optionsPage()->selectedProvider(), ChannelRequest::dayToken(QDate::currentDate()));
+    // The list takes no second click while the server answers; disabling it
+    // hands the keyboard focus on, so it is given back: arrows and Enter go
+    // on driving the list, not the volume slider next to it.
+    const bool listHadFocus = list->hasFocus();
     list->setEnabled(false);
     const CommandResult result = m.channel.send(m.session.serverBaseAddress, request);
     list->setEnabled(true);
+    if (listHadFocus)
+        list->setFocus(Qt::OtherFocusReason);
     if (!result.ok)
         return; // the user may simply try again
 

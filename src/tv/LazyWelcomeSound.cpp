@@ -23,3 +23,9 @@ void LazyWelcomeSound::play(const QString &file)
         m_sound->play(file);
     }
 }
+
+void LazyWelcomeSound::stop()
+{
+    if (m_sound)
+        m_sound->stop();
+}

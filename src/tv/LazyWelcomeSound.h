@@ -14,6 +14,7 @@ public:
     ~LazyWelcomeSound() override;
 
     void play(const QString &file) override;
+    void stop() override;
 
 private:
     std::unique_ptr<WelcomeSound> m_sound;

@@ -6,6 +6,8 @@
 #include "widgets/PictureButton.h"
 #include "PlayerBar.h"
 #include "PlayerLayout.h"
+#include "phone/PhonePage.h"
+#include "vod/MyAdsPage.h"
 #include "recording/RecordingPage.h"
 #include "recording/RerunPage.h"
 #include "vod/TitleBar.h"
@@ -231,6 +233,8 @@ MainWindow::MainWindow(AppState &state, QWidget *parent) : QMainWindow(parent), 
             widget = m_rerunPage = new RerunPage;
             m_rerunPicker = m_rerunPage->picker();
             break;
+        case Phone: widget = m_phonePage = new PhonePage; break;
+        case MyAds: widget = m_myAdsPage = new MyAdsPage; break;
         case Options: widget = m_options; break;
         case Support: widget = makeSupportPage(); break;
         default: widget = new QWidget; break;
@@ -281,6 +285,9 @@ MainWindow::MainWindow(AppState &state, QWidget *parent) : QMainWindow(parent), 
 
     ChangeLanguage();
     resize(800, 644);
+    // The keyboard starts in the channel list: arrows choose a channel and
+    // Enter starts it, rather than moving the volume slider.
+    m_channelList->setFocus();
 }
 
 void MainWindow::applyLayout()
@@ -549,6 +556,7 @@ void MainWindow::showCatalogue(const ChannelList &model)
 void MainWindow::setCreditsText(const QString &text)
 {
     m_credits->setText(GetLang(QStringLiteral("Credits")) + QStringLiteral(": ") + text);
+    m_phonePage->setCredits(text);
 }
 
 void MainWindow::setSubscriptionsVisible(bool visible)
@@ -930,6 +938,8 @@ void MainWindow::ChangeLanguage()
     m_options->ChangeLanguage();
     m_recordingPage->ChangeLanguage();
     m_rerunPage->ChangeLanguage();
+    m_phonePage->ChangeLanguage();
+    m_myAdsPage->ChangeLanguage();
     m_watchHigh->setText(GetLang(QStringLiteral("Watch in High Definition")));
     m_watchStandard->setText(GetLang(QStringLiteral("Watch in Standard Definition")));
     m_watchLow->setText(GetLang(QStringLiteral("Watch in Low Definiction")));

@@ -9,6 +9,8 @@
 
 struct AppState;
 class OptionsPage;
+class MyAdsPage;
+class PhonePage;
 class PictureButton;
 class PlayerBar;
 class QLabel;
@@ -41,6 +43,8 @@ public:
     QComboBox *rerunPicker() const { return m_rerunPicker; }
     RecordingPage *recordingPage() const { return m_recordingPage; }
     RerunPage *rerunPage() const { return m_rerunPage; }
+    PhonePage *phonePage() const { return m_phonePage; }
+    MyAdsPage *myAdsPage() const { return m_myAdsPage; }
     QMenu *popupMenu() const override { return m_popup; }
     // Items of the pop-up menu the desktop integration drives.
     QMenu *shutdownMenu() const { return m_shutdownMenu; }
@@ -76,6 +80,7 @@ public:
     // Fills the list and the pickers from the model; thumbnails come from `thumbsFolder`.
     void showChannels(const ChannelList &model, const QString &thumbsFolder);
     void showCatalogue(const ChannelList &model);
+    // UpdateCredits: the balance on the Account page and the Phone page.
     void setCreditsText(const QString &text);
     void setAccountLabels(const QString &user, const QString &networkDisplayName);
     // The sindor_ networks keep their accounts' data themselves.
@@ -223,6 +228,8 @@ private:
     QComboBox *m_rerunPicker = nullptr;
     RecordingPage *m_recordingPage = nullptr;
     RerunPage *m_rerunPage = nullptr;
+    PhonePage *m_phonePage = nullptr;
+    MyAdsPage *m_myAdsPage = nullptr;
     QLabel *m_credits;
     QPushButton *m_updateProfile;
     QPushButton *m_subscriptions;

@@ -33,6 +33,14 @@ void MpvWelcomeSound::play(const QString &file)
     mpv_command_async(m_mpv, 0, command);
 }
 
+void MpvWelcomeSound::stop()
+{
+    if (!m_mpv)
+        return;
+    const char *command[] = {"stop", nullptr};
+    mpv_command_async(m_mpv, 0, command);
+}
+
 // The media engine lives in a module of its own, loaded on first use.
 extern "C" Q_DECL_EXPORT WelcomeSound *ktvCreateWelcomeSound()
 {

@@ -15,6 +15,7 @@ public:
     MpvWelcomeSound &operator=(const MpvWelcomeSound &) = delete;
 
     void play(const QString &file) override;
+    void stop() override;
 
 private:
     mpv_handle *m_mpv = nullptr;

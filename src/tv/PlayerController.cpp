@@ -397,7 +397,9 @@ void PlayerController::applyVolume()
         QStringLiteral("%1%2")
             .arg(m.session.volume.playerPercent())
             .arg(m.session.volume.muted() ? QStringLiteral(" muted") : QString()));
-    if (m_player)
+    // In rendering mode 0 the player shows its own controls and keeps its
+    // own volume: the hidden slider (silence at its default) must not drive it.
+    if (m_player && m.main.playbackOptions().renderingMode != 0)
         m_player->setVolume(m.session.volume.playerPercent());
 }
 

@@ -59,9 +59,6 @@ PlayerExtras::PlayerExtras(Parts parts) : m(parts)
         [this] { return m.session.user; }, m.rerunChoice, [this] { m.player.stopAdvertisementTimer(); },
         [this] { m.session.advertisementShown = false; }, {}});
     m.sessionController.showNowOn = [this] { m_guide->AcumlaKTV(); };
-    // Addresses a page wanted to open in a new window; the personal ads take them over later.
-    m.browser.setNewWindowHandler(
-        [](const QString &address) { DiagnosticLog::write(QStringLiteral("new-window"), address); });
     if (Edition::kNowOn) {
         QMenu *popup = m.main.popupMenu();
         const QList<QAction *> items = popup->actions();

@@ -62,4 +62,6 @@ for _ in $(seq 150); do [ "$(grep -c ' first-frame ' "$work/client.log")" -ge 2 
 kill -TERM "$client"
 rc=0; for _ in $(seq 100); do kill -0 "$client" 2>/dev/null || break; sleep 0.1; done; wait "$client" || rc=$?
 [ "$rc" -eq 0 ] || fail "exit code $rc"
+# The web engine of the sponsor page shares its GL contexts with the video, as it asks.
+! grep -q "initialized from a plugin" "$work/client-stderr.log" || fail "the web engine started without shared GL contexts"
 echo "PASS"

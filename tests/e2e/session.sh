@@ -18,7 +18,9 @@ exec {xfd}<> <(:)
 Xvfb -displayfd "$xfd" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
 pids+=($!)
 read -r -t 10 -u "$xfd" display || fail "Xvfb did not start"
-export DISPLAY=":$display" QT_QPA_PLATFORM=xcb QTWEBENGINE_DISABLE_SANDBOX=1
+export DISPLAY=":$display" QT_QPA_PLATFORM=xcb
+# The web view's sandbox refuses root; an ordinary user keeps it.
+if [ "$(id -u)" -eq 0 ]; then export QTWEBENGINE_DISABLE_SANDBOX=1; fi
 export HOME="$work/home" XDG_RUNTIME_DIR="$work/run" XDG_CONFIG_HOME="$work/home/.config"
 unset DBUS_SESSION_BUS_ADDRESS
 mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
@@ -85,7 +87,9 @@ sign_in_demo() {
         for line in "$@"; do printf '%s\r\n' "$line"; done
         printf '[Login]\r\nuser=demo\r\npass=demo\r\n'
     } >"$data/kestreltv.ini"
-    "$bin/kestreltv" --server "velmar=http://127.0.0.1:$port" --log "$work/client.log" "${client_args[@]}" &
+    # The client's own output is kept beside its log (and shown with it when a test fails).
+    "$bin/kestreltv" --server "velmar=http://127.0.0.1:$port" --log "$work/client.log" "${client_args[@]}" \
+        2>>"$work/client-stderr.log" &
     client=$!
     pids+=("$client")
     # The start-up timer presses Logon after 5 s; the sign-in ends with "gspd".

@@ -1,3 +1,4 @@
+#include "account/InvitationWindow.h"
 #include "account/ParentalControl.h"
 #include "account/ParentalPrompt.h"
 #include "account/ParentalSettingsWindow.h"
@@ -31,6 +32,7 @@
 #include "tv/MainWindow.h"
 #include "tv/OptionsPage.h"
 #include "vod/CommentWindow.h"
+#include "vod/NewAdWindow.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -267,6 +269,14 @@ TEST_F(AccessibleNamesTest, EveryControlOfTheSmallWindowsHasAName)
                 return std::make_unique<SubscriptionCentreWindow>([this] {
                     return std::make_unique<SubscriptionCentre>(channel, session.serverBaseAddress, session.user);
                 });
+            } },
+        { "new ad", [] { return std::make_unique<NewAdWindow>(); } },
+        { "invitation",
+            [this] {
+                auto window = std::make_unique<InvitationWindow>(session, channel);
+                window->prepare(QStringLiteral("email"), QStringLiteral("Ana"), QString(),
+                    QStringLiteral("ana@example.org"));
+                return window;
             } },
     };
     for (const auto &[name, make] : windows) {

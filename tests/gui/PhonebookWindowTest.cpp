@@ -1,11 +1,17 @@
 #include "phone/PhonebookWindow.h"
 
+#include "account/InvitationWindow.h"
+#include "protocol/CommandChannel.h"
+#include "protocol/SessionState.h"
+
 #include "phone/CallHistory.h"
 #include "phone/CallHistoryWindow.h"
 #include "phone/Phonebook.h"
 #include "support/TempDir.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
@@ -150,4 +156,72 @@ TEST(PhonebookWindow, ImportReportsInPlainTextAndABrokenFileChangesNothing)
     ASSERT_EQ(boxes.texts.size(), 2);
     EXPECT_TRUE(boxes.texts[1].contains(QStringLiteral("<b>[Boss]</b>")));
     EXPECT_EQ(boxes.plain, QList<bool>({ true, true }));
+}
+
+namespace {
+// The server of the Invitation window: one answer, every request written down.
+class InvitationServer : public HttpTransport {
+public:
+    QStringList requests;
+    QString answer = QStringLiteral("ok");
+    HttpResult get(const QByteArray &url) override
+    {
+        requests.append(QString::fromUtf8(QByteArray::fromPercentEncoding(url.mid(url.indexOf('/', 7) + 1))));
+        return { true, 200, answer.toUtf8(), {} };
+    }
+};
+} // namespace
+
+TEST(InvitationWindow, TheContactsInvitationFromThePhonebookKeepsTheMessageUntilTheServerTakesIt)
+{
+    PhonebookFixture f("<b>Ana</b>\r\n", "[<b>Ana</b>]\r\nmobile=0040722000000\r\nemail=ana@example.org\r\n");
+    InvitationServer server;
+    CommandChannel channel(server);
+    SessionState session;
+    session.user = QStringLiteral("demo");
+    session.password = QStringLiteral("pw");
+    session.serverBaseAddress = QStringLiteral("http://127.0.0.1:9");
+    InvitationWindow invitation(session, channel);
+    QObject::connect(&f.window, &PhonebookWindow::invitationRequested, &invitation,
+        [&](const QString &kind, const QString &name, const QString &mobile, const QString &email) {
+            invitation.prepare(kind, name, mobile, email);
+            invitation.show();
+        });
+
+    f.window.invite(true);
+    ASSERT_TRUE(invitation.isVisible());
+    // The name is the user's text: shown as it is, never as markup.
+    EXPECT_EQ(invitation.heading()->text(), QStringLiteral("0040722000000 (<b>Ana</b>)"));
+    EXPECT_EQ(invitation.heading()->textFormat(), Qt::PlainText);
+    invitation.messageBox()->setPlainText(QString(61, u'x'));
+    EXPECT_EQ(invitation.counter()->text(), QStringLiteral("Character counter: 61"));
+    {
+        BoxAnswerer boxes;
+        invitation.sendButton()->click();
+        server.answer = QStringLiteral("you already sent an invitation to this recipient...");
+        invitation.messageBox()->setPlainText(QStringLiteral("Come and watch"));
+        invitation.sendButton()->click();
+        EXPECT_EQ(boxes.texts,
+            (QStringList {
+                "You exceeded the number of characters for this message. Please shorten your message...",
+                "You already sent an invitation to this recipient..." }));
+    }
+    EXPECT_TRUE(invitation.isVisible());
+    EXPECT_EQ(invitation.messageBox()->toPlainText(), QStringLiteral("Come and watch"));
+
+    f.window.invite(false);
+    EXPECT_EQ(invitation.recipientLine()->text(), QStringLiteral("ana@example.org (<b>Ana</b>)"));
+    invitation.messageBox()->setPlainText(QString(61, u'x'));
+    server.answer = QStringLiteral("ok");
+    {
+        BoxAnswerer boxes;
+        invitation.sendButton()->click();
+        EXPECT_EQ(boxes.texts,
+            QStringList { "Your invitation has been sent! Thank you for helping us promote Kestrel TV!" });
+        EXPECT_EQ(boxes.plain, QList<bool> { true });
+    }
+    EXPECT_FALSE(invitation.isVisible());
+    EXPECT_EQ(server.requests,
+        (QStringList { "invsdemo|pw|0040722000000|Come and watch",
+            "invedemo|pw|ana@example.org|" + QString(61, u'x') }));
 }

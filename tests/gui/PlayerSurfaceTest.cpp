@@ -92,11 +92,12 @@ struct FakeSurface : PlayerSurface {
 struct SilentPlayer : PlayerView {
     QWidget view;
     QStringList played;
+    QList<int> volumes;
     QWidget *widget() override { return &view; }
     void play(const QString &address, double) override { played.append(address); }
     void stop() override { }
     void setPaused(bool) override { }
-    void setVolume(int) override { }
+    void setVolume(int percent) override { volumes.append(percent); }
     void setMuted(bool) override { }
     void setOwnControls(bool) override { }
     void seekRelative(double) override { }
@@ -194,6 +195,25 @@ TEST_F(PlayerSurfaceTest, TheAdvertisementPanelComesToTheFrontForAPlayAndGivesWa
     EXPECT_EQ(adverts.opened.last(), QStringLiteral("blank"));
     EXPECT_FALSE(session.advertisementShown);
     EXPECT_EQ(surface.volumePosition, 2500);
+}
+
+TEST_F(PlayerSurfaceTest, OnlyThePlayerBarsOwnSliderDrivesThePlayersVolume)
+{
+    // Mode 0 shows the player's own controls with its own volume; the hidden
+    // slider (silence at its default position) must not drive it.
+    for (const int mode : { 0, 1, 2 }) {
+        surface.options.renderingMode = mode;
+        session.volume.setPosition(10000);
+        play(QStringLiteral("News"), QStringLiteral("SD"));
+        ASSERT_NE(made, nullptr);
+        made->volumes.clear();
+        player.setVolumePosition(2500);
+        player.VolumeUp();
+        if (mode == 0)
+            EXPECT_TRUE(made->volumes.isEmpty()) << "mode 0 set the volume " << made->volumes.first();
+        else
+            EXPECT_EQ(made->volumes, (QList<int> { 75, 85 })) << "mode " << mode;
+    }
 }
 
 TEST_F(PlayerSurfaceTest, DesktopPlaybackLeavesFullScreenHidesTheWindowAndComesBack)

@@ -167,6 +167,50 @@ TEST_F(SessionTest, ASignInSendsTheCommandsInOrderAndShowsTheList)
     EXPECT_EQ(saved.get(Keys::user), QStringLiteral("demo"));
 }
 
+TEST_F(SessionTest, OnlyTheAdministratorMarkOfTheAccountSignedInNowShowsTheAdminPage)
+{
+    struct Case {
+        const char *list;
+        bool administrator;
+    };
+    const Case cases[] = {
+        {"News,Sport,@A00Movies_Alpha;", true},
+        {"News,Sport,@U00Movies_Alpha;", false}, // another role
+        {"News,Sport,", false},                   // no role block at all
+        {"News,Sport,@A00", true},
+    };
+    // One run, one account after the other: nothing of the one before stays.
+    for (const Case &c : cases) {
+        server.answers[QStringLiteral("list@")] = QString::fromLatin1(c.list);
+        controller.StartStuff();
+        ASSERT_TRUE(main.isVisible()) << c.list;
+        EXPECT_EQ(session.administrator, c.administrator) << c.list;
+        EXPECT_EQ(main.isPageVisible(MainWindow::Admin), c.administrator) << c.list;
+        controller.Logout();
+    }
+}
+
+TEST_F(SessionTest, AVolumeNeverStoredStartsWithFullSoundAndAStoredOneKeepsItsMeaning)
+{
+    const struct {
+        const char *ini; // kestreltv.ini before the sign-in
+        int position;    // the volume slider's position after it (0 = full sound)
+    } rows[] = {
+        { "", 0 },
+        { "[General]\r\nuser=demo\r\n", 0 },
+        { "[General]\r\nsound=10000\r\n", 10000 }, // stored silence stays silence
+        { "[General]\r\nsound=4000\r\n", 4000 },
+        { "[General]\r\nsound=loud\r\n", 0 }, // unreadable: as if never stored
+    };
+    for (const auto &row : rows) {
+        documents.write(QStringLiteral("Kestrel TV/kestreltv.ini"), row.ini);
+        session.volume.setPosition(1234);
+        controller.StartStuff();
+        EXPECT_EQ(session.volume.position(), row.position) << row.ini;
+        controller.Logout();
+    }
+}
+
 TEST_F(SessionTest, EachSignInCarriesTheCredentialsTheLoginWindowHolds)
 {
     controller.StartStuff();
@@ -355,6 +399,27 @@ struct FakeClock : SystemClock
     }
 };
 } // namespace
+
+TEST_F(SessionTest, StartingAChannelFromTheListKeepsTheKeyboardInTheList)
+{
+    controller.StartStuff();
+    ParentalSettingsWindow parentalSettings{parental};
+    ParentalPrompt prompt{parental, parentalSettings};
+    PlayerController player{{state, session, channel, main}};
+    ChannelSwitcher switcher{{state, session, channel, login, main, parental, prompt, controller, player}};
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    EXPECT_TRUE(main.channelList()->hasFocus()) << "the keyboard does not start in the list";
+    main.channelList()->setFocus();
+    main.channelList()->setCurrentRow(1);
+
+    Delay(2100); // past the start guard
+    const qsizetype sent = server.paths.size();
+    switcher.ChangeChannelClick();
+    ASSERT_GT(server.paths.size(), sent) << "no channel request";
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_TRUE(main.channelList()->hasFocus()) << QApplication::focusWidget()->metaObject()->className();
+}
 
 TEST_F(SessionTest, AWrongClockIsSetFromTheTimeServiceOrTheRefusalStays)
 {

@@ -2,13 +2,18 @@
 #include "app/LanguageSelector.h"
 #include "app/LoginWindow.h"
 #include "app/StatusWindow.h"
+#include "recording/SchedulerDialog.h"
 #include "protocol/SessionState.h"
 #include "support/TempDir.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTimeEdit>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -74,4 +79,52 @@ TEST_F(WindowsTest, TheStatusWindowShowsATranslatedLineForAFixedTime)
     EXPECT_GE(clock.elapsed(), 200);
     EXPECT_EQ(status.text(), QStringLiteral("se conecteaza..."));
     EXPECT_FALSE(status.isVisible());
+}
+
+TEST_F(WindowsTest, TheKeyboardReachesAndOpensTheLoginWindowsLinks)
+{
+    LoginWindow login{session};
+    login.show();
+    login.fadeInAndReveal();
+    login.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&login));
+    QStringList opened;
+    QObject::connect(&login, &LoginWindow::changeNetworkClicked, [&] { opened.append(QStringLiteral("network")); });
+    QObject::connect(&login, &LoginWindow::changeLanguageClicked, [&] { opened.append(QStringLiteral("language")); });
+    QObject::connect(&login, &LoginWindow::recoverPasswordClicked, [&] { opened.append(QStringLiteral("recover")); });
+
+    // Tab goes round the window once; every link on the way is opened with Enter or Space.
+    QStringList reached;
+    for (int i = 0; i < 12; ++i) {
+        QWidget *focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        if (auto *link = qobject_cast<QLabel *>(focus)) {
+            const QString name = link->text();
+            if (!reached.contains(name)) {
+                reached.append(name);
+                QTest::keyClick(link, reached.size() % 2 ? Qt::Key_Space : Qt::Key_Return);
+            }
+        }
+        QTest::keyClick(focus, Qt::Key_Tab);
+    }
+    opened.sort();
+    EXPECT_EQ(opened, (QStringList { "language", "network", "recover" })) << reached.join(u'|').toStdString();
+}
+
+TEST_F(WindowsTest, ATimeTypedIntoTheSchedulersHourFieldIsTheTimeKept)
+{
+    SchedulerDialog dialog;
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    auto *hour = dialog.findChild<QTimeEdit *>(QStringLiteral("schedulerHour"));
+    ASSERT_NE(hour, nullptr);
+    hour->setTime(QTime(14, 19));
+    auto *field = hour->findChild<QLineEdit *>();
+    ASSERT_NE(field, nullptr);
+    // A click into the hours, as a user does, then the four digits.
+    QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(4, field->height() / 2));
+    QTest::qWait(20);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("0627"));
+    EXPECT_EQ(hour->time().toString(QStringLiteral("HH:mm")), QStringLiteral("06:27"));
 }

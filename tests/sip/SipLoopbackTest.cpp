@@ -1,10 +1,16 @@
 #include "SipRig.h"
 #include "ToneWav.h"
+#include "phone/CallHistory.h"
 #include "phone/LinphoneSipEngine.h"
+#include "phone/PhoneController.h"
 #include "phone/SipPhone.h"
+#include "protocol/CommandChannel.h"
+#include "protocol/SessionState.h"
+#include "support/FakePhoneSurface.h"
 #include "support/WaitFor.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QUdpSocket>
 
 #include <gtest/gtest.h>
@@ -188,4 +194,62 @@ TEST_F(SipLoopback, PortSearchSkipsPortsOthersHold)
     EXPECT_GT(client.phone.rtpPort(), rtpPort);
     EXPECT_EQ(client.phone.rtpPort() % 2, 0);
     EXPECT_TRUE(client.waitFor(SipEvent::SuccessToRegister));
+}
+
+namespace {
+// The central server of a call: the price check permits it, each minute costs one credit.
+class ChargingServer : public HttpTransport {
+public:
+    QStringList requests;
+    int balance = 100;
+    HttpResult get(const QByteArray &url) override
+    {
+        const QString path
+            = QString::fromUtf8(QByteArray::fromPercentEncoding(url.mid(url.indexOf('/', 7) + 1)));
+        requests.append(path);
+        if (path.startsWith(u"rqph"))
+            return { true, 200, "Loopback - Callee_1", {} };
+        if (path.startsWith(u"pmin"))
+            return { true, 200, QByteArray::number(--balance), {} };
+        return { false, 0, {}, QStringLiteral("refused") };
+    }
+};
+} // namespace
+
+TEST_F(SipLoopback, ThePhonePageChargesTheCallItPlacedAndWritesItsLineWhenTheFarEndHangsUp)
+{
+    LoopbackPhone client(m_rig, m_rig.password());
+    ASSERT_TRUE(client.waitFor(SipEvent::SuccessToRegister));
+    ChargingServer server;
+    CommandChannel channel(server);
+    SessionState session;
+    session.user = QStringLiteral("demo");
+    session.password = QStringLiteral("demo");
+    session.serverBaseAddress = QStringLiteral("http://127.0.0.1:9");
+    CallHistory history(m_rig.folder() + QStringLiteral("history.txt"));
+    QStringList shown;
+    FakePhoneSurface surface;
+    surface.events = &shown;
+    surface.numberText = QStringLiteral("100");
+    PhoneController controller({ session, channel, client.phone, history, surface, m_rig.folder() });
+
+    controller.dial();
+    ASSERT_TRUE(client.waitFor(SipEvent::SuccessToConnect)) << m_rig.calleeOutput().toStdString();
+    EXPECT_EQ(server.requests, (QStringList { "rqph100|demo|demo", "pmin100|demo|demo" }));
+    EXPECT_TRUE(shown.contains(QStringLiteral("credits 99")));
+    EXPECT_TRUE(controller.charging());
+    controller.keyPressed(u'5');
+    EXPECT_TRUE(
+        waitFor([&] { return m_rig.calleeOutput().contains(QStringLiteral("received event: '5'")); }, 5000))
+        << m_rig.calleeOutput().toStdString();
+    EXPECT_EQ(surface.numberText, QStringLiteral("1005"));
+    waitFor([] { return false; }, 2200);
+
+    ASSERT_TRUE(m_rig.hangUpCallee()) << m_rig.calleeOutput().toStdString();
+    EXPECT_TRUE(waitFor([&] { return !controller.charging(); }, 8000));
+    EXPECT_EQ(surface.statusText, QStringLiteral("disconnected"));
+    ASSERT_EQ(history.lines().size(), 1);
+    EXPECT_TRUE(history.lines().first().contains(QRegularExpression(QStringLiteral(" - 100 - 00:0[2-9]$"))))
+        << history.lines().first().toStdString();
+    client.phone.shutdown();
 }

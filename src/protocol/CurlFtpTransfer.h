@@ -1,0 +1,33 @@
+#pragma once
+
+#include "FtpTransfer.h"
+
+#include <atomic>
+
+// FTP on libcurl: passive mode without EPSV (the service's servers and the
+// routers in front of them know PASV only), the account's name and password
+// given apart from the address, every path segment percent-encoded.
+class CurlFtpTransfer final : public FtpTransfer {
+public:
+    explicit CurlFtpTransfer(Options options);
+    ~CurlFtpTransfer() override;
+    CurlFtpTransfer(const CurlFtpTransfer &) = delete;
+    CurlFtpTransfer &operator=(const CurlFtpTransfer &) = delete;
+
+    Result upload(
+        const QString &localFile, const QStringList &remotePath, const Progress &progress = {}) override;
+    Result download(
+        const QStringList &remotePath, const QString &localFile, const Progress &progress = {}) override;
+    void cancel() override { m_cancel = true; }
+
+    // One transfer's state, as libcurl's callbacks see it.
+    struct Transfer;
+
+private:
+    void prepare(Transfer &transfer, const QByteArray &url);
+    Result finish(Transfer &transfer, int code, const QString &remoteName);
+
+    Options m_options;
+    void *m_curl = nullptr; // kept between transfers so they share the control connection
+    std::atomic<bool> m_cancel { false };
+};
