@@ -156,8 +156,10 @@ void RegistrationWindow::ChangeLanguage()
 void RegistrationWindow::showEvent(QShowEvent *event)
 {
     ChangeLanguage();
-    m_password->clear();
-    m_repeat->clear();
+    // A student account's first password is set by the subscriptions window.
+    m_password->setText(m_presetPassword);
+    m_repeat->setText(m_presetPassword);
+    m_presetPassword.clear();
     (newMode() ? m_user : m_email)->setFocus();
     QDialog::showEvent(event);
 }
@@ -177,6 +179,15 @@ void RegistrationWindow::prepareNew(const QString &referrer)
     m_repeat->show();
     m_foundOut->setText(referrer);
     m_foundOut->setEnabled(false);
+}
+
+void RegistrationWindow::prepareStudent(const QString &user, const QString &email, const QString &password)
+{
+    prepareNew(QString());
+    m_user->setText(user);
+    m_email->setText(email);
+    m_presetPassword = password;
+    m_agree->setChecked(true);
 }
 
 void RegistrationWindow::prepareEdit(const QString &user, const ProfileAnswer &profile)

@@ -26,6 +26,8 @@ public:
 
     // Empties the form for a new account; the found-out box shows `referrer`.
     void prepareNew(const QString &referrer);
+    // A new student account, filled in by the subscriptions window.
+    void prepareStudent(const QString &user, const QString &email, const QString &password);
     // Fills the form from an "uppr" answer for the account `user`.
     void prepareEdit(const QString &user, const ProfileAnswer &profile);
     bool newMode() const;
@@ -69,6 +71,7 @@ private:
     QPushButton *m_privacy;
     QPushButton *m_send;
     QPushButton *m_close;
+    QString m_presetPassword; // put into both password boxes at the next showing
 };
 
 using TForm3 = RegistrationWindow;

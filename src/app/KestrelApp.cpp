@@ -48,6 +48,10 @@
 #include "account/ProfileAnswer.h"
 #include "account/RegistrationWindow.h"
 #include "account/SignupWindow.h"
+#include "account/SubscriptionCentre.h"
+#include "account/SubscriptionCentreWindow.h"
+#include "account/SubscriptionsController.h"
+#include "account/SubscriptionsWindow.h"
 #include "SettingsStore.h"
 #include "account/ParentalSettingsWindow.h"
 #include "protocol/ReachabilityProbe.h"
@@ -88,6 +92,8 @@ constexpr int kStatusErrorMs = 3000;
 const QString kHalcyonBase = QStringLiteral("https://halcyon.kestreltv.example");
 // The maker's web host, where the blank advertisement page lives.
 const QString kMakerWebHost = QStringLiteral("http://www.kestreltv.example");
+// Student accounts of the "sindor_" networks get an address at the school's domain.
+constexpr char kSchoolMailDomain[] = "@school.sindor.example";
 } // namespace
 
 KestrelApp::KestrelApp(const CommandLine &options)
@@ -120,6 +126,14 @@ void KestrelApp::start()
     m_passwordAdmin = std::make_unique<PasswordAdminWindow>(m_session, m_channel, m_login.get());
     m_privacyPolicy = std::make_unique<PrivacyPolicyWindow>(m_login.get());
     m_signup = std::make_unique<SignupWindow>(m_session, m_networks, m_channel, m_login.get());
+    m_subscriptionsController = std::make_unique<SubscriptionsController>(SubscriptionsController::Parts{
+        m_session, m_channel, [this] { return m_networks.GetServer2(m_session.serverBaseAddress).toLower(); },
+        [this] { return QString(SettingsStore(m_state.dataFolder).read().get(Keys::studentpass)); }, Delay,
+        Edition::kCardPayments});
+    m_subscriptions = std::make_unique<SubscriptionsWindow>(*m_subscriptionsController, m_main.get());
+    m_subscriptionCentre = std::make_unique<SubscriptionCentreWindow>([this] {
+        return std::make_unique<SubscriptionCentre>(m_channel, m_session.serverBaseAddress, m_session.user);
+    });
     m_callHistory = std::make_unique<CallHistory>(m_state.dataFolder + QStringLiteral("history.txt"));
     m_callHistory->load();
     m_phonebook = std::make_unique<Phonebook>(
@@ -292,6 +306,29 @@ void KestrelApp::start()
     connect(m_login.get(), &LoginWindow::recoverPasswordClicked, this, &KestrelApp::openPasswordAdmin);
     connect(m_main->optionsPage(), &OptionsPage::passwordAdminClicked, this, &KestrelApp::openPasswordAdmin);
     connect(m_main.get(), &MainWindow::updateProfileRequested, this, &KestrelApp::updateProfile);
+
+    // Subscriptions: the Account page's button and balance, a refused channel, the operator's centre.
+    m_subscriptionsController->updateChannels
+        = [this](const QString &list) { m_sessionController->UpdateChannels(list); };
+    m_subscriptionsController->updateCredits
+        = [this](const QString &balance) { m_sessionController->UpdateCredits(balance); };
+    connect(m_main.get(), &MainWindow::subscriptionsRequested, this, &KestrelApp::showSubscriptions);
+    connect(m_main.get(), &MainWindow::creditsClicked, this, [this] {
+        if (!m_networks.GetServer2(m_session.serverBaseAddress).startsWith(QStringLiteral("sindor_")))
+            showSubscriptions();
+    });
+    m_switcher->showSubscriptions = [this] { showSubscriptions(); };
+    connect(m_sessionController.get(), &SessionController::creditsUpdated, m_subscriptions.get(),
+            &SubscriptionsWindow::showBalance);
+    connect(m_subscriptions.get(), &SubscriptionsWindow::openPaymentPage, this,
+            [](const QUrl &address) { QDesktopServices::openUrl(address); });
+    connect(m_subscriptions.get(), &SubscriptionsWindow::createStudentAccount, this,
+            &KestrelApp::createStudentAccount);
+    connect(m_subscriptions.get(), &SubscriptionsWindow::updateStudentAccount, this,
+            &KestrelApp::updateStudentAccount);
+    m_sessionController->showSubscriptionCentre = [this] { m_subscriptionCentre->exec(); };
+    connect(m_subscriptionCentre.get(), &SubscriptionCentreWindow::channelsChosen, m_sessionController.get(),
+            &SessionController::StartStuff, Qt::QueuedConnection);
     connect(m_registration.get(), &RegistrationWindow::accountSaved, this, &KestrelApp::accountSaved);
     connect(m_signup.get(), &SignupWindow::accountSaved, this, &KestrelApp::accountSaved);
     connect(m_registration.get(), &RegistrationWindow::privacyPolicyClicked, m_privacyPolicy.get(),
@@ -569,6 +606,33 @@ void KestrelApp::updateProfile()
         m_registration->prepareEdit(m_session.user, ProfileAnswer(answer, ProfileAnswer::OrdinaryFieldCount));
         m_registration->exec();
     }
+}
+
+void KestrelApp::showSubscriptions()
+{
+    const SettingsView settings = SettingsStore(m_state.dataFolder).read();
+    m_subscriptions->setPaymentPages({settings.get(Keys::paypalbase), settings.get(Keys::epaymentbase)});
+    DiagnosticLog::write(QStringLiteral("subscriptions"), QStringLiteral("open"));
+    m_subscriptions->exec();
+}
+
+void KestrelApp::createStudentAccount(const QString &student)
+{
+    m_session.openedFromSubscriptions = true;
+    m_registration->prepareStudent(student, student + QString::fromLatin1(kSchoolMailDomain),
+                                   SettingsStore(m_state.dataFolder).read().get(Keys::studentnewpass));
+    m_registration->exec();
+}
+
+void KestrelApp::updateStudentAccount(const QString &student)
+{
+    const QString password = SettingsStore(m_state.dataFolder).read().get(Keys::studentpass);
+    const CommandResult result = m_channel.send(
+        m_session.serverBaseAddress, Command(QStringLiteral("uppr")).credentials(student, password).personal());
+    const QString answer = result.ok ? result.answer : QStringLiteral("n/a temporarily");
+    m_registration->prepareEdit(student, ProfileAnswer(answer, ProfileAnswer::OrdinaryFieldCount));
+    m_session.openedFromSubscriptions = true;
+    m_registration->exec();
 }
 
 void KestrelApp::showLanguageSelector()

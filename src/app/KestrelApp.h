@@ -42,6 +42,9 @@ class RegistrationWindow;
 class PasswordAdminWindow;
 class PrivacyPolicyWindow;
 class SignupWindow;
+class SubscriptionsController;
+class SubscriptionsWindow;
+class SubscriptionCentreWindow;
 class CallHistory;
 class CallHistoryWindow;
 class Phonebook;
@@ -94,6 +97,9 @@ private:
     void freeSignup();
     void openPasswordAdmin();
     void updateProfile();
+    void showSubscriptions();
+    void createStudentAccount(const QString &student);
+    void updateStudentAccount(const QString &student);
     void accountSaved(const QString &user, const QString &password);
     void passwordChanged(const QString &password);
     void showLanguageSelector();
@@ -128,6 +134,9 @@ private:
     std::unique_ptr<PasswordAdminWindow> m_passwordAdmin; // TForm8
     std::unique_ptr<PrivacyPolicyWindow> m_privacyPolicy; // TForm11
     std::unique_ptr<SignupWindow> m_signup; // TForm31
+    std::unique_ptr<SubscriptionsController> m_subscriptionsController;
+    std::unique_ptr<SubscriptionsWindow> m_subscriptions; // TForm19
+    std::unique_ptr<SubscriptionCentreWindow> m_subscriptionCentre; // TForm47
     std::unique_ptr<CallHistory> m_callHistory;
     std::unique_ptr<Phonebook> m_phonebook;
     std::unique_ptr<CallHistoryWindow> m_callHistoryWindow; // TForm20

@@ -84,6 +84,15 @@ inline constexpr IntSetting sound{General, "sound", 10000};
 inline constexpr TextSetting channel{General, "channel", ""};
 inline constexpr TextSetting provider1{General, "provider1", ""};
 inline constexpr TextSetting referrer{General, "referrer", kDefaultReferrer};
+// The payment pages the subscriptions window opens in the browser: PayPal's
+// hosted buttons and the card gateway's checkout. Settings, so that a test
+// network can serve pages of its own.
+inline constexpr TextSetting paypalbase{General, "paypalbase", "https://paypal.payments.example.com"};
+inline constexpr TextSetting epaymentbase{General, "epaymentbase", "https://checkout.payments.example.com"};
+// The "sindor_" networks' student accounts share one password, and new ones
+// start with another; settings, so that a school can change them.
+inline constexpr TextSetting studentpass{General, "studentpass", "student"};
+inline constexpr TextSetting studentnewpass{General, "studentnewpass", "1357"};
 
 inline constexpr TextSetting user{Login, "user", ""};
 inline constexpr TextSetting pass{Login, "pass", ""};

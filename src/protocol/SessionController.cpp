@@ -151,6 +151,7 @@ void SessionController::tailorToNetwork(const QString &network, const NetworkPro
         w.setPageVisible(page, full && !(p.sindorGroup && page != MainWindow::Account));
     w.optionsPage()->setOperatorEdition(p.operatorEdition);
     w.setUpdateProfileVisible(!p.sindorGroup);
+    w.setSubscriptionsVisible(!p.sindorGroup);
     w.optionsPage()->setParentalControlVisible(p.parentalControl);
     w.setChannelListColour(full ? QColor(0x00, 0xff, 0x00) : QColor(0x00, 0x80, 0x00));
     m.session.advertisementIntervalMs = p.advertisementIntervalMs;
@@ -224,6 +225,9 @@ void SessionController::buildChannelList(const QString &answer, const QString &n
         m.networkSelector.addNetwork(QStringLiteral("BRENNA"));
     m.main.setPageVisible(MainWindow::Admin, m.session.administrator);
     m.main.optionsPage()->setExternalPlayerVisible(m.session.administrator);
+    // An administrator of a "sindor_" network manages the students' subscriptions.
+    if (m.session.administrator)
+        m.main.setSubscriptionsVisible(true);
     m.main.showChannels(m.session.channels, thumbs);
     m.main.showCatalogue(m.session.channels);
     DiagnosticLog::write(QStringLiteral("channels"), m.session.channels.captions().join(QStringLiteral(", ")));
@@ -381,17 +385,22 @@ std::optional<CreditsAnswer> SessionController::requestCredits()
     if (!r.ok)
         return std::nullopt;
     const CreditsAnswer answer = CreditsAnswer::parse(r.answer);
-    if (answer.hasChannelList) {
-        m.session.channels.UpdateChannels(answer.channelList);
-        m.main.showChannels(m.session.channels, m.app.dataFolder + QStringLiteral("thumbs/"));
-    }
+    if (answer.hasChannelList)
+        UpdateChannels(answer.channelList);
     return answer;
+}
+
+void SessionController::UpdateChannels(const QString &channelList)
+{
+    m.session.channels.UpdateChannels(channelList);
+    m.main.showChannels(m.session.channels, m.app.dataFolder + QStringLiteral("thumbs/"));
 }
 
 void SessionController::UpdateCredits(const QString &balance)
 {
     m.session.credits = balance;
     m.main.setCreditsText(balance);
+    Q_EMIT creditsUpdated(balance);
 }
 
 void SessionController::Recommend()

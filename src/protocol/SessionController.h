@@ -51,6 +51,8 @@ public:
     // "crds": the balance, or nothing when the request fails. A channel list
     // that comes with the answer replaces the shown one.
     std::optional<CreditsAnswer> requestCredits();
+    // The channel names that follow the balance of a credits answer mark the list.
+    void UpdateChannels(const QString &channelList);
     void SaveSettings();
     void Logout();
     // "Recommend": selects the provider that suits the caller's address.
@@ -74,6 +76,8 @@ Q_SIGNALS:
     void sessionEnded();
     // A good channel list answer has been built into the list (every bootstrap).
     void channelListBuilt();
+    // UpdateCredits showed a balance; the subscriptions window shows it too.
+    void creditsUpdated(const QString &balance);
 
 private:
     void mainWindowCloseRequested();

@@ -376,6 +376,13 @@ QWidget *MainWindow::makeAccountPage()
     layout->addWidget(m_userLabel);
     layout->addWidget(m_networkLabel);
     layout->addWidget(m_credits);
+    // A click on the balance opens the subscriptions window where the network allows it.
+    m_credits->setCursor(Qt::PointingHandCursor);
+    m_credits->installEventFilter(this);
+    m_subscriptions = new QPushButton;
+    m_subscriptions->setObjectName(QStringLiteral("subscriptions"));
+    connect(m_subscriptions, &QPushButton::clicked, this, &MainWindow::subscriptionsRequested);
+    layout->addWidget(m_subscriptions, 0, Qt::AlignLeft);
     m_updateProfile = new QPushButton;
     m_updateProfile->setObjectName(QStringLiteral("updateProfile"));
     connect(m_updateProfile, &QPushButton::clicked, this, &MainWindow::updateProfileRequested);
@@ -570,6 +577,11 @@ void MainWindow::setCreditsText(const QString &text)
 {
     m_credits->setText(GetLang(QStringLiteral("Credits")) + QStringLiteral(": ") + text);
     m_phonePage->setCredits(text);
+}
+
+void MainWindow::setSubscriptionsVisible(bool visible)
+{
+    m_subscriptions->setVisible(visible);
 }
 
 void MainWindow::setUpdateProfileVisible(bool visible)
@@ -837,6 +849,10 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     // A double click on the video or a message panel toggles full screen.
+    if (event->type() == QEvent::MouseButtonRelease && watched == m_credits) {
+        Q_EMIT creditsClicked();
+        return true;
+    }
     if (event->type() == QEvent::MouseButtonRelease && watched == m_message) {
         Q_EMIT messageClicked(m_messageSource);
         return false;
@@ -932,6 +948,7 @@ void MainWindow::ChangeLanguage()
 {
     setWindowTitle(GetLang(QStringLiteral("Kestrel TV by Kestrel Rezudaz ltd")));
     m_updateProfile->setText(GetLang(QStringLiteral("Update Profile")));
+    m_subscriptions->setText(GetLang(QStringLiteral("Subscriptions")));
     for (int page = Account; page <= Admin; ++page)
         m_pages->setTabText(page, GetLang(QString::fromLatin1(kPageNames[page])));
     if (m_welcome->text().isEmpty() || !m_welcome->property("nowWatching").toBool())

@@ -88,6 +88,7 @@ public:
     void setAccountLabels(const QString &user, const QString &networkDisplayName);
     // The sindor_ networks keep their accounts' data themselves.
     void setUpdateProfileVisible(bool visible);
+    void setSubscriptionsVisible(bool visible);
     void setSupportTexts(const QString &site, const QString &forumCaption, const QString &forum,
                          const QString &support, const QString &creditLine);
     void setChannelListColour(const QColor &colour);
@@ -162,6 +163,8 @@ Q_SIGNALS:
     void enableAdultContentChosen();
     void logoutRequested();
     void updateProfileRequested();
+    void subscriptionsRequested(); // the Account page's "Subscriptions"
+    void creditsClicked();         // the Account page's balance
     void volumeMoved(int position);
     void volumeUpRequested();
     void volumeDownRequested();
@@ -235,6 +238,7 @@ private:
     QLabel *m_credits;
     QPushButton *m_updateProfile;
     QPushButton *m_adVod = nullptr;
+    QPushButton *m_subscriptions;
     QLabel *m_userLabel;
     QLabel *m_networkLabel;
     QLabel *m_welcome;

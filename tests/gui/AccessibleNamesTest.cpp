@@ -6,6 +6,10 @@
 #include "account/PrivacyPolicyWindow.h"
 #include "account/RegistrationWindow.h"
 #include "account/SignupWindow.h"
+#include "account/SubscriptionCentre.h"
+#include "account/SubscriptionCentreWindow.h"
+#include "account/SubscriptionsController.h"
+#include "account/SubscriptionsWindow.h"
 #include "app/AppState.h"
 #include "app/Catalogue.h"
 #include "app/CredentialStore.h"
@@ -245,6 +249,8 @@ TEST_F(AccessibleNamesTest, EveryControlOfTheSmallWindowsHasAName)
         documents.file(QStringLiteral("phonebook.lst")), documents.file(QStringLiteral("phonebook.ini")));
     ClipUpload clipUpload({ session, channel, documents.path() });
     ClipApproval clipApproval(session, channel);
+    SubscriptionsController subscriptions({ session, channel, [] { return QStringLiteral("velmar"); },
+        [] { return QString(); }, [](int) {}, true });
     const std::pair<const char *, std::function<std::unique_ptr<QWidget>()>> windows[] = {
         { "clip upload", [&] { return std::make_unique<ClipUploadWindow>(clipUpload); } },
         { "clip approval", [&] { return std::make_unique<AdVodWindow>(clipApproval, nullptr); } },
@@ -268,6 +274,13 @@ TEST_F(AccessibleNamesTest, EveryControlOfTheSmallWindowsHasAName)
         { "sign-up", [this] { return std::make_unique<SignupWindow>(session, networks, channel); } },
         { "password admin", [this] { return std::make_unique<PasswordAdminWindow>(session, channel); } },
         { "privacy policy", [] { return std::make_unique<PrivacyPolicyWindow>(); } },
+        { "subscriptions", [&] { return std::make_unique<SubscriptionsWindow>(subscriptions); } },
+        { "subscription centre",
+            [this] {
+                return std::make_unique<SubscriptionCentreWindow>([this] {
+                    return std::make_unique<SubscriptionCentre>(channel, session.serverBaseAddress, session.user);
+                });
+            } },
         { "new ad", [] { return std::make_unique<NewAdWindow>(); } },
         { "invitation",
             [this] {

@@ -2,6 +2,8 @@
 #include "account/ProfileAnswer.h"
 #include "account/RegistrationWindow.h"
 #include "account/SignupWindow.h"
+#include "account/SubscriptionsController.h"
+#include "account/SubscriptionsWindow.h"
 #include "app/NetworkTables.h"
 #include "protocol/CommandChannel.h"
 #include "protocol/HttpTransport.h"
@@ -13,10 +15,13 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTimer>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -169,4 +174,93 @@ TEST_F(AccountWindowsTest, AnEducationProfileFillsTheSignupForm)
         QStringLiteral("CLUB Antreprenoriat Scolar"));
     EXPECT_EQ(labelled<QComboBox>(&window, QStringLiteral("Class"))->currentText(), QStringLiteral("9"));
     EXPECT_EQ(labelled<QDateEdit>(&window, QStringLiteral("Date of Birth"))->date(), QDate(2010, 9, 15));
+}
+
+namespace {
+// Answers each command by the longest code it begins with.
+struct SubscriptionServer : HttpTransport {
+    QMap<QString, QByteArray> answers;
+    QStringList paths;
+    HttpResult get(const QByteArray &url) override
+    {
+        const QString path
+            = QString::fromUtf8(QByteArray::fromPercentEncoding(url.mid(url.indexOf('/', 7) + 1)));
+        paths.append(path);
+        for (auto it = answers.constBegin(); it != answers.constEnd(); ++it) {
+            if (path.startsWith(it.key()))
+                return { true, 200, it.value(), {} };
+        }
+        return { false, 0, {}, QStringLiteral("refused") };
+    }
+};
+} // namespace
+
+TEST_F(AccountWindowsTest, SubscriptionsPricesASelectionAndOpensOnePaymentPage)
+{
+    SubscriptionServer subs;
+    subs.answers = {
+        { QStringLiteral("subs"), "50^0^2^Sport|A,B|10|1|2|4|8|2|r1^Movies|C|20|0|5|10|20|3|r2^" },
+        { QStringLiteral("paymsms"), "3 EUR^5|5 EUR^10|" },
+        // two options of one name: the chosen one's page opens, once
+        { QStringLiteral("paympaypal"), "5 EUR^10^HB2|5 EUR^10^HB3|10 EUR^25^BAD&cmd=x|" },
+        { QStringLiteral("paymgecad"), "" },
+    };
+    CommandChannel subsChannel { subs };
+    SubscriptionsController controller({ session, subsChannel, [] { return QStringLiteral("velmar"); },
+        [] { return QString(); }, [](int) {}, true });
+    SubscriptionsWindow window(controller);
+    window.setPaymentPages({ QStringLiteral("https://paypal.payments.example.com"), QString() });
+    QSignalSpy opened(&window, &SubscriptionsWindow::openPaymentPage);
+    ASSERT_TRUE(window.setUp());
+
+    auto *available = window.findChild<QListWidget *>(QStringLiteral("availablePackages"));
+    auto *chosen = window.findChild<QListWidget *>(QStringLiteral("chosenPackages"));
+    EXPECT_EQ(available->count(), 2);
+    EXPECT_EQ(window.findChild<QListWidget *>(QStringLiteral("currentSubscriptions"))->item(0)->text(),
+        QStringLiteral("no active subscriptions..."));
+    available->setCurrentRow(0);
+    button(&window, QStringLiteral(">"))->click();
+    button(&window, QStringLiteral(">"))->click(); // a second time adds nothing
+    EXPECT_EQ(chosen->count(), 1);
+    window.findChild<QComboBox *>(QStringLiteral("period"))->setCurrentIndex(2); // 6 months
+    auto text = [&](const char *name) { return window.findChild<QLineEdit *>(QLatin1String(name))->text(); };
+    EXPECT_EQ(text("value"), QStringLiteral("60"));
+    EXPECT_EQ(text("discount"), QStringLiteral("4"));
+    EXPECT_EQ(text("total"), QStringLiteral("56"));
+    // The balance of 50 lacks 6: the first amount worth at least 6 is chosen on each page.
+    EXPECT_EQ(text("smsRequired"), QStringLiteral("6"));
+    EXPECT_EQ(
+        window.findChild<QComboBox *>(QStringLiteral("smsAmount"))->currentText(), QStringLiteral("5 EUR"));
+    EXPECT_EQ(text("smsPurchase"), QStringLiteral("10"));
+    EXPECT_EQ(text("smsRemaining"), QStringLiteral("4"));
+    EXPECT_EQ(text("paypalPurchase"), QStringLiteral("10"));
+
+    window.findChild<QPushButton *>(QStringLiteral("paypalAction"))->click();
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened.at(0).at(0).toUrl().toEncoded(),
+        QByteArray("https://paypal.payments.example.com/cgi-bin/webscr?hosted_button_id=HB2"
+                   "&on0=Your%20Kestrel%20TV%20username&os0=ann&cmd=_s-xclick"));
+    // An identifier that would change the address is refused with a message.
+    window.findChild<QComboBox *>(QStringLiteral("paypalAmount"))->setCurrentIndex(2);
+    window.findChild<QPushButton *>(QStringLiteral("paypalAction"))->click();
+    EXPECT_EQ(opened.size(), 1);
+    QTRY_COMPARE(messages.size(), 1);
+    EXPECT_EQ(messages.value(0),
+        QStringLiteral("This payment option is not available at the moment. Please try again later..."));
+}
+
+TEST_F(AccountWindowsTest, AStudentAccountIsSentWithItsFirstPasswordAndLeavesTheLoginAlone)
+{
+    server.answer = "ok";
+    session.openedFromSubscriptions = true;
+    RegistrationWindow window(session, networks, channel);
+    QSignalSpy saved(&window, &RegistrationWindow::accountSaved);
+    window.prepareStudent(
+        QStringLiteral("pupil7"), QStringLiteral("pupil7@school.sindor.example"), QStringLiteral("1357"));
+    window.show(); // showing the window empties the password boxes of anything else
+    button(&window, QStringLiteral("Send"))->click();
+    ASSERT_EQ(server.paths.size(), 1);
+    EXPECT_TRUE(server.paths[0].startsWith(QStringLiteral("newuapupil7^pupil7@school.sindor.example^1357^")))
+        << server.paths[0].toStdString();
+    EXPECT_TRUE(saved.isEmpty());
 }
