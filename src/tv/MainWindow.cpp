@@ -165,6 +165,12 @@ MainWindow::MainWindow(AppState &state, QWidget *parent) : QMainWindow(parent), 
         auto *button = new QPushButton(caption, central);
         button->setFixedSize(size);
         button->setFocusPolicy(Qt::NoFocus);
+        // A 14 pixel high button clips a normal font's "_" below its line:
+        // a smaller font without padding keeps every caption whole.
+        QFont small = button->font();
+        small.setPixelSize(10);
+        button->setFont(small);
+        button->setStyleSheet(QStringLiteral("padding: 0px;"));
         return button;
     };
     m_closeButton = smallButton(QStringLiteral("X"), {18, 14});
@@ -172,7 +178,12 @@ MainWindow::MainWindow(AppState &state, QWidget *parent) : QMainWindow(parent), 
     m_minimiseButton = smallButton(QStringLiteral("_"), {18, 14});
     m_sideButton = smallButton(QStringLiteral("<"), {17, 20});
     m_version = new QLabel(QStringLiteral("ver. 1.90"), central);
-    m_version->setFixedSize(70, 14);
+    // It ends a few pixels before the minimise button instead of touching it.
+    m_version->setFixedSize(48, 14);
+    m_version->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    QFont versionFont = m_version->font();
+    versionFont.setPixelSize(10);
+    m_version->setFont(versionFont);
     QPalette white = m_version->palette();
     white.setColor(QPalette::WindowText, Qt::white);
     m_version->setPalette(white);
