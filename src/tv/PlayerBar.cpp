@@ -31,9 +31,15 @@ PlayerBar::PlayerBar(QWidget *parent) : QWidget(parent)
     m_mute = new QPushButton(this);
     m_pause = new QPushButton(this);
     m_hide = new QPushButton(this);
+    // The buttons are 15 pixels high: a smaller font without padding keeps
+    // the longest caption ("Unmute", and its translations) whole.
+    QFont small = font();
+    small.setPixelSize(10);
     for (QPushButton *button : { m_mute, m_pause, m_hide }) {
         button->setFixedSize(kButtonWidth, kButtonHeight);
         button->setFocusPolicy(Qt::NoFocus);
+        button->setFont(small);
+        button->setStyleSheet(QStringLiteral("padding: 0px;"));
     }
     connect(m_hide, &QPushButton::clicked, this, &QWidget::hide);
     connect(m_pause, &QPushButton::clicked, this, &PlayerBar::pauseClicked);
