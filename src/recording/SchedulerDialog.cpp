@@ -142,9 +142,17 @@ void SchedulerDialog::okClicked()
         InfoBox(this, QStringLiteral("Please enter the duration time in minutes..."));
         return;
     }
+    // The scheduler starts an entry only in its own minute: one whose minute
+    // has passed would be kept and never run, so it is refused with a word.
+    const SchedulerEntry chosen = entry();
+    const QDateTime start(QDate(chosen.year, chosen.month, chosen.day), QTime(chosen.hour, chosen.minute));
+    if (start.isValid() && start.addSecs(60) <= QDateTime::currentDateTime()) {
+        InfoBox(this, QStringLiteral("The date and time you chose have already passed..."));
+        return;
+    }
     const bool wasEditing = m_editing;
     m_editing = false;
-    Q_EMIT entryAccepted(entry(), wasEditing);
+    Q_EMIT entryAccepted(chosen, wasEditing);
     accept();
 }
 

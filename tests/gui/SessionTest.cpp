@@ -33,6 +33,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
@@ -958,6 +959,44 @@ TEST_F(RecordingTest, TheMinuteCheckStartsDueEntriesOnceAndDeletesThoseMarked)
     recording().schedulerCheck();
     EXPECT_TRUE(messages.isEmpty());
     recording().Stop();
+}
+
+TEST_F(RecordingTest, AnEntryWhoseMinuteHasPassedIsRefusedWithAWord)
+{
+    SchedulerEntry e;
+    e.year = 2030;
+    e.month = 1;
+    e.day = 2;
+    e.hour = 20;
+    e.minute = 5;
+    e.duration = QStringLiteral("90");
+    e.channel = QStringLiteral("Sport");
+    recording().scheduler().add(e);
+    // A new start lists the saved entry.
+    recordingController.reset();
+    recordingController = std::make_unique<RecordingController>(RecordingController::Parts{
+        state, session, channel, login, main, parental, prompt, controller, switcher, player, *main.recordingPage(),
+        *main.rerunPage()});
+    auto *dialog = main.findChild<SchedulerDialog *>();
+    ASSERT_TRUE(dialog);
+    dialog->setChannels({QStringLiteral("Sport")}, QStringLiteral("Sport"));
+    main.recordingPage()->schedulerList()->setCurrentRow(0);
+    main.recordingPage()->findChild<QPushButton *>(QStringLiteral("schedulerEdit"))->click();
+    ASSERT_TRUE(dialog->isVisible());
+    auto *date = dialog->findChild<QDateEdit *>(QStringLiteral("schedulerDate"));
+    ASSERT_TRUE(date);
+
+    date->setDate(QDate::currentDate().addDays(-1));
+    dialog->findChild<QPushButton *>(QStringLiteral("schedulerOk"))->click();
+    EXPECT_EQ(messages, QStringList{"The date and time you chose have already passed..."});
+    EXPECT_TRUE(dialog->isVisible()) << "the dialog stays for another time";
+    EXPECT_EQ(recording().scheduler().entries()[0].year, 2030);
+
+    messages.clear();
+    date->setDate(QDate::currentDate().addDays(1));
+    dialog->findChild<QPushButton *>(QStringLiteral("schedulerOk"))->click();
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_EQ(recording().scheduler().entries()[0].day, QDate::currentDate().addDays(1).day());
 }
 
 TEST_F(RecordingTest, AnEditIsSavedAtOnce)
