@@ -156,6 +156,9 @@ struct LinphoneSipEngine::Private final : public linphone::CoreListener {
         case State::OutgoingEarlyMedia:
             line = SipLineState::EarlyMedia;
             break;
+        // The far end's answer (200 OK, acknowledged) is the moment the call
+        // is up, as a callee's phone sees it; its streams start right after.
+        case State::Connected:
         case State::StreamsRunning:
             line = SipLineState::StreamsRunning;
             break;

@@ -150,6 +150,8 @@ void SipPhone::dial(const QString &number)
     paceIterations();
     if (const auto outcome = m_calls.onState(call, SipLineState::Progress, 0, {}, now()); outcome.event)
         report(*outcome.event);
+    // The stack sends the INVITE when it is next driven: drive it now.
+    iterate();
 }
 
 void SipPhone::hangUp()
