@@ -9,7 +9,7 @@ namespace devsrv {
 
 class Store;
 
-// The phone's commands (spec Parts 6.1 and 7.5): the price and permission
+// The phone's commands and the invitations: the price and permission
 // question before a call "rqph", the price check "vopr", the per-minute
 // charge "pmin", and the invitations "invs" (SMS) and "inve" (e-mail),
 // which are recorded and never delivered. Prices come from the store's rate
