@@ -17,6 +17,8 @@ LanguageSelector::LanguageSelector(Catalogue &catalogue, QWidget *parent)
     setWindowTitle(QStringLiteral("Language Selector"));
     setModal(true);
     m_list->addItems(Catalogue::languages());
+    // Until a language is chosen no entry is selected: the box says what it wants.
+    m_list->setPlaceholderText(QStringLiteral("Choose a language..."));
     m_list->setAccessibleName(windowTitle()); // the list has no caption but the window's
     layOutPickDialog(this, m_list, &LanguageSelector::okClicked, &LanguageSelector::cancelClicked, 280);
 }

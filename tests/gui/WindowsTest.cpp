@@ -128,3 +128,12 @@ TEST_F(WindowsTest, ATimeTypedIntoTheSchedulersHourFieldIsTheTimeKept)
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("0627"));
     EXPECT_EQ(hour->time().toString(QStringLiteral("HH:mm")), QStringLiteral("06:27"));
 }
+
+TEST_F(WindowsTest, TheLanguageSelectorOfAFirstStartSaysWhatItWants)
+{
+    LanguageSelector selector(catalogue);
+    selector.show();
+    ASSERT_EQ(selector.list()->currentIndex(), -1); // nothing chosen yet
+    // The box is not left blank: it says what it wants, without choosing for the user.
+    EXPECT_EQ(selector.list()->placeholderText(), QStringLiteral("Choose a language..."));
+}
