@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <sys/prctl.h>
@@ -96,6 +97,18 @@ std::string logTail(const std::string &path, std::size_t limit)
     text << in.rdbuf();
     const std::string all = text.str();
     return all.size() > limit ? all.substr(all.size() - limit) : all;
+}
+
+void removeRunFolder(std::string &dir, const char *keepVariable)
+{
+    if (dir.empty())
+        return;
+    const char *keep = std::getenv(keepVariable);
+    if (!keep || !*keep) {
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+    dir.clear();
 }
 
 } // namespace devsrv

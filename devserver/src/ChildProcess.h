@@ -26,6 +26,11 @@ bool childExited(pid_t pid);
 // SIGTERM, then SIGKILL after two seconds; `pid` becomes -1.
 void stopChild(pid_t &pid);
 
+// Removes a program's run folder (configurations, logs) and clears `dir`,
+// unless the environment variable `keepVariable` is set, which keeps the
+// folder for a look afterwards.
+void removeRunFolder(std::string &dir, const char *keepVariable);
+
 // The last `limit` bytes of a log file.
 std::string logTail(const std::string &path, std::size_t limit = 2000);
 

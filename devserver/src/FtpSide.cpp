@@ -136,15 +136,8 @@ bool FtpSide::start(const FtpSettings &settings, std::string &error)
 void FtpSide::stop()
 {
     stopChild(m_pid);
-    if (!m_runDir.empty()) {
-        // KTV_KEEP_FTP_SIDE=1 keeps the launcher and its log for a look afterwards.
-        const char *keep = std::getenv("KTV_KEEP_FTP_SIDE");
-        if (!keep || !*keep) {
-            std::error_code ec;
-            fs::remove_all(m_runDir, ec);
-        }
-        m_runDir.clear();
-    }
+    // KTV_KEEP_FTP_SIDE=1 keeps the launcher and its log for a look afterwards.
+    removeRunFolder(m_runDir, "KTV_KEEP_FTP_SIDE");
 }
 
 } // namespace devsrv

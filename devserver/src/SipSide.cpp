@@ -382,15 +382,8 @@ void SipSide::stop()
 {
     stopChild(m_baresip);
     stopChild(m_kamailio);
-    if (!m_dir.empty()) {
-        // KTV_KEEP_SIP_SIDE=1 keeps the configurations and logs for a look afterwards.
-        const char *keep = std::getenv("KTV_KEEP_SIP_SIDE");
-        if (!keep || !*keep) {
-            std::error_code ec;
-            fs::remove_all(m_dir, ec);
-        }
-        m_dir.clear();
-    }
+    // KTV_KEEP_SIP_SIDE=1 keeps the configurations and logs for a look afterwards.
+    removeRunFolder(m_dir, "KTV_KEEP_SIP_SIDE");
 }
 
 } // namespace devsrv
