@@ -667,14 +667,24 @@ private:
 
 class RecordingTest : public SessionTest {
 protected:
+    void makeRecordingController()
+    {
+        recordingController = std::make_unique<RecordingController>(RecordingController::Parts{
+            state, session, channel, login, main, parental, prompt, controller, switcher, player, *main.recordingPage(),
+            *main.rerunPage()});
+    }
+    // As a program start does: the page is filled again from the files.
+    void restartRecording()
+    {
+        recordingController.reset();
+        makeRecordingController();
+    }
     void SetUp() override
     {
         SessionTest::SetUp();
         controller.StartStuff();
         // Made after the data folder is known: the scheduler file and the journal live there.
-        recordingController = std::make_unique<RecordingController>(RecordingController::Parts{
-            state, session, channel, login, main, parental, prompt, controller, switcher, player, *main.recordingPage(),
-            *main.rerunPage()});
+        makeRecordingController();
         recordingController->makeWriter = [this] { return std::make_unique<FakeWriter>(writer); };
         folder = documents.path() + QStringLiteral("rec/");
         QDir().mkpath(folder);
@@ -972,11 +982,7 @@ TEST_F(RecordingTest, AnEntryWhoseMinuteHasPassedIsRefusedWithAWord)
     e.duration = QStringLiteral("90");
     e.channel = QStringLiteral("Sport");
     recording().scheduler().add(e);
-    // A new start lists the saved entry.
-    recordingController.reset();
-    recordingController = std::make_unique<RecordingController>(RecordingController::Parts{
-        state, session, channel, login, main, parental, prompt, controller, switcher, player, *main.recordingPage(),
-        *main.rerunPage()});
+    restartRecording(); // a new start lists the saved entry
     auto *dialog = main.findChild<SchedulerDialog *>();
     ASSERT_TRUE(dialog);
     dialog->setChannels({QStringLiteral("Sport")}, QStringLiteral("Sport"));
@@ -1010,11 +1016,7 @@ TEST_F(RecordingTest, AnEditIsSavedAtOnce)
     e.duration = QStringLiteral("90");
     e.channel = QStringLiteral("Sport");
     recording().scheduler().add(e);
-    // A new start lists the saved entry.
-    recordingController.reset();
-    recordingController = std::make_unique<RecordingController>(RecordingController::Parts{
-        state, session, channel, login, main, parental, prompt, controller, switcher, player, *main.recordingPage(),
-        *main.rerunPage()});
+    restartRecording(); // a new start lists the saved entry
     main.recordingPage()->schedulerList()->setCurrentRow(0);
     main.recordingPage()->findChild<QPushButton *>(QStringLiteral("schedulerEdit"))->click();
     auto *dialog = main.findChild<SchedulerDialog *>();
