@@ -4,6 +4,15 @@
 work=$(mktemp -d)
 pids=()
 cleanup() {
+    # Asked first, so the demo network stops its side programs (FTP, SIP) and
+    # removes their run folders; whatever is still there after 2 s is killed.
+    for p in "${pids[@]}"; do kill -TERM "$p" 2>/dev/null || true; done
+    for _ in $(seq 20); do
+        alive=0
+        for p in "${pids[@]}"; do kill -0 "$p" 2>/dev/null && alive=1; done
+        [ "$alive" = 0 ] && break
+        sleep 0.1
+    done
     for p in "${pids[@]}"; do kill -9 "$p" 2>/dev/null || true; done
     rm -rf "$work"
 }
