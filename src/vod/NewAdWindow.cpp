@@ -79,6 +79,9 @@ NewAdWindow::NewAdWindow(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addSpacing(8);
+    // The price and the date come from the server: shown as the letters they are.
+    m_price->setTextFormat(Qt::PlainText);
+    m_validity->setTextFormat(Qt::PlainText);
     layout->addWidget(m_price);
     layout->addWidget(m_validity);
     layout->addSpacing(8);

@@ -3,6 +3,7 @@
 #include "app/LoginWindow.h"
 #include "app/StatusWindow.h"
 #include "recording/SchedulerDialog.h"
+#include "vod/NewAdWindow.h"
 #include "protocol/SessionState.h"
 #include "support/TempDir.h"
 
@@ -136,4 +137,19 @@ TEST_F(WindowsTest, TheLanguageSelectorOfAFirstStartSaysWhatItWants)
     ASSERT_EQ(selector.list()->currentIndex(), -1); // nothing chosen yet
     // The box is not left blank: it says what it wants, without choosing for the user.
     EXPECT_EQ(selector.list()->placeholderText(), QStringLiteral("Choose a language..."));
+}
+
+TEST_F(WindowsTest, TheNewAdWindowShowsTheServersPriceAndDateAsLetters)
+{
+    NewAdWindow window;
+    window.setPrice(QStringLiteral("<b>20</b>"));
+    window.setValidUntil(QStringLiteral("<img src=x>"));
+    QStringList shown;
+    for (const QLabel *label : window.findChildren<QLabel *>()) {
+        if (label->text().contains(u'<')) {
+            shown.append(label->text());
+            EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->text().toStdString();
+        }
+    }
+    EXPECT_EQ(shown.size(), 2) << shown.join(u'|').toStdString();
 }
