@@ -1,12 +1,9 @@
 #include "DevServer.h"
 
 #include "AdPages.h"
+#include "AdStore.h"
 #include "AdminCommands.h"
 #include "AdminStore.h"
-#include "ReportArchives.h"
-#include "ServerTable.h"
-#include "UsageCounters.h"
-#include "AdStore.h"
 #include "ClipCommands.h"
 #include "ClipStore.h"
 #include "CommandText.h"
@@ -17,12 +14,15 @@
 #include "PaymentPages.h"
 #include "Pictures.h"
 #include "PortMap.h"
+#include "ReportArchives.h"
 #include "ReportPages.h"
+#include "ServerTable.h"
 #include "SipSide.h"
 #include "Store.h"
 #include "Streams.h"
 #include "Updates.h"
 #include "UploadNames.h"
+#include "UsageCounters.h"
 #include "WebPages.h"
 
 #include <arpa/inet.h>
@@ -250,7 +250,8 @@ bool DevServer::start(std::string &error)
         else
             m_serverTable->seedDemo(channelNames);
         m_archives = std::make_unique<ReportArchives>(
-            (fs::path(m_options.dbPath).parent_path().empty() ? fs::path(".") : fs::path(m_options.dbPath).parent_path())
+            (fs::path(m_options.dbPath).parent_path().empty() ? fs::path(".")
+                                                              : fs::path(m_options.dbPath).parent_path())
                 / "reports",
             channelNames);
         {
@@ -660,6 +661,19 @@ void DevServer::setupCentral(httplib::Server &server)
             res.set_content(page.html, "text/html; charset=utf-8");
             return httplib::Server::HandlerResponse::Handled;
         }
+        if (req.path == "/mapofusers/index.php") {
+            // The user map the Excel reporting facility opens: accounts per town, no names.
+            std::string rows;
+            for (const auto &[town, count] : m_adminStore->townCounts())
+                rows += "<tr><td>" + htmlEscape(town) + "</td><td>" + std::to_string(count) + "</td></tr>";
+            res.set_content("<html><head><meta charset=\"utf-8\"><title>Map of users</title></head><body><h2>"
+                    + htmlEscape("Users - " + req.get_param_value("platform") + " - "
+                        + req.get_param_value("month") + "/" + req.get_param_value("year"))
+                    + "</h2><table border=\"1\"><tr><th>Town</th><th>Users</th></tr>" + rows
+                    + "</table></body></html>",
+                "text/html; charset=utf-8");
+            return httplib::Server::HandlerResponse::Handled;
+        }
         if (req.path == "/epg/epg.php") {
             res.set_content(guidePage(req.get_param_value("channel"), req.get_param_value("day"),
                                 req.get_param_value("hour")),
@@ -996,8 +1010,8 @@ bool DevServer::operatorsAdmin(const std::string &what, const httplib::Request &
     } else if (what == "edu-users") {
         std::string body;
         for (const EduUser &u : m_adminStore->eduUsers())
-            body += std::to_string(u.id) + "\t" + adminField(u.name) + "\t" + (u.validated ? "validated" : "waiting")
-                + "\n";
+            body += std::to_string(u.id) + "\t" + adminField(u.name) + "\t"
+                + (u.validated ? "validated" : "waiting") + "\n";
         text(res, 200, body);
     } else {
         return false;

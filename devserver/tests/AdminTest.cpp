@@ -139,6 +139,12 @@ TEST(Admin, AnswersAndRefusals)
         EXPECT_EQ(server.ask(c.command), c.answer) << "command: " << c.command;
     EXPECT_NE(server.ask("stamadmin|admin").find("Mobile streams at "), std::string::npos);
     EXPECT_EQ(server.ask("stamadmin|admin").find(kNoAccess), std::string::npos);
+    const std::string map = server.ask("mloc4711");
+    EXPECT_NE(map.find("<Placemark><name>Cluj-Napoca</name>"), std::string::npos) << map;
+    EXPECT_EQ(map.find("demo"), std::string::npos) << "no account names";
+    const Reply page = get(server.port(), "/mapofusers/index.php?platform=%3Ci%3E&month=3&year=2014");
+    EXPECT_NE(page.body.find("Cluj-Napoca"), std::string::npos);
+    EXPECT_NE(page.body.find("&lt;i&gt;"), std::string::npos);
 }
 
 TEST(Admin, ServerStatusLayoutAndCounters)
