@@ -36,7 +36,9 @@ public:
     std::vector<EduUser> eduUsers();
     // False when no such education user exists.
     bool validate(std::int64_t id);
-    // Removes the account and everything kept for it in one transaction;
+    // Removes the account with its profile, session, subscriptions, purchases,
+    // grades, ads, clips and set-top box in one transaction (the history the
+    // reports count stays);
     // false when no such education user exists.
     bool remove(std::int64_t id);
 
