@@ -21,9 +21,11 @@
 #include "WebPages.h"
 
 #include <arpa/inet.h>
+#include <sys/socket.h>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <fstream>
 #include <httplib.h>
 #include <iostream>
@@ -380,6 +382,13 @@ bool DevServer::startListeners(std::string &error)
         (this->*setup)(*server);
         // Short keep-alive so that a stop does not wait on idle connections.
         server->set_keep_alive_timeout(1);
+        // cpp-httplib sets SO_REUSEPORT by default, which lets a second
+        // devserver bind the same port and take half of the other's requests;
+        // a port in use must fail the start instead.
+        server->set_socket_options([](socket_t sock) {
+            int yes = 1;
+            ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        });
         if (!server->bind_to_port(m_options.bindAddress.c_str(), port)) {
             error = "cannot listen on " + m_options.bindAddress + ":" + std::to_string(port);
             stopAll(started);
