@@ -345,7 +345,8 @@ std::string DevServer::ftpStatus(bool withPassword) const
         return m_ftpOff;
     const FtpSettings &s = m_ftp->settings();
     return "ads=127.0.0.1:" + std::to_string(s.ports.at(0))
-        + "\nedu=127.0.0.1:" + std::to_string(s.ports.at(1)) + "\npassive=" + std::to_string(s.passiveLow)
+        + "\nedu=127.0.0.1:" + std::to_string(s.ports.at(1))
+        + "\nentries=127.0.0.1:" + std::to_string(s.entriesPort) + "\npassive=" + std::to_string(s.passiveLow)
         + "-" + std::to_string(s.passiveHigh) + "\nuser=" + s.adsUser
         + (withPassword ? "\npass=" + s.adsPassword : std::string()) + "\nroot=" + s.root;
 }
