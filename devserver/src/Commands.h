@@ -16,6 +16,7 @@ class AdStore;
 class ClipCommands;
 class ClipStore;
 class CommentCommands;
+class GoLiveCommands;
 class PhoneCommands;
 class CommerceStore;
 class SubscriptionCommands;
@@ -38,6 +39,8 @@ public:
     Answer handle(const std::string &text, const RequestInfo &info);
     // The operators' commands, answered once this is set.
     void setAdminCommands(AdminCommands *admin) { m_admin = admin; }
+    // The Go Live commands are answered by `goLive` (it outlives this object).
+    void setGoLive(GoLiveCommands *goLive) { m_goLive = goLive; }
 
     // The day token a correct client sends at `now` (local time).
     static int dayToken(Clock now);
@@ -76,6 +79,7 @@ private:
     std::unique_ptr<AdCommands> m_ads;
     std::unique_ptr<ClipCommands> m_clips;
     AdminCommands *m_admin = nullptr;
+    GoLiveCommands *m_goLive = nullptr;
 };
 
 } // namespace devsrv
