@@ -389,6 +389,8 @@ void PublishingPoints::endBroadcast(const std::string &owner, Clock now)
         push.stop = true;
         push.why = "the broadcast was ended";
     }
+    else
+        p.namePending = false; // a name never recorded under ends with its broadcast
     p.permitted = false;
     p.demoOver = false;
     p.demoStarted.reset();

@@ -5,7 +5,7 @@ connection a PushStart POST whose body is the ASF header as $H and every
 data packet, without its padding, as $D, paced by the packets' send times.
 
   golive_push.py --port P --point USER FILE.asf [--sign-in PASSWORD]
-                 [--speed X] [--loop N] [--drop-after K] [--no-end]
+                 [--speed X] [--drop-after K] [--no-end]
 
 --sign-in sends the login command first (the point only takes pushes from
 the address its account signed in from). --drop-after K closes the
@@ -94,7 +94,6 @@ def main():
     parser.add_argument("--point", required=True)
     parser.add_argument("--sign-in", dest="password")
     parser.add_argument("--speed", type=float, default=1.0)
-    parser.add_argument("--loop", type=int, default=1)
     parser.add_argument("--drop-after", type=int, default=-1)
     parser.add_argument("--no-end", action="store_true")
     args = parser.parse_args()
@@ -126,26 +125,21 @@ def main():
     try:
         sock.sendall(chunk(b"H", header))
         start = time.monotonic()
-        offset = 0.0  # media time of earlier loops, s
-        for _ in range(args.loop):
-            first_send = None
-            last = 0.0
-            for packet in packets:
-                data, send_time = strip_padding(packet)
-                if first_send is None:
-                    first_send = send_time
-                last = (send_time - first_send) / 1000.0
-                due = start + (offset + last) / args.speed
-                delay = due - time.monotonic()
-                if delay > 0:
-                    time.sleep(delay)
-                sock.sendall(chunk(b"D", data))
-                sent += 1
-                if sent == args.drop_after:
-                    sock.close()
-                    print("dropped after", sent, "packets", flush=True)
-                    return 0
-            offset += last + 0.04
+        first_send = None
+        for packet in packets:
+            data, send_time = strip_padding(packet)
+            if first_send is None:
+                first_send = send_time
+            due = start + (send_time - first_send) / 1000.0 / args.speed
+            delay = due - time.monotonic()
+            if delay > 0:
+                time.sleep(delay)
+            sock.sendall(chunk(b"D", data))
+            sent += 1
+            if sent == args.drop_after:
+                sock.close()
+                print("dropped after", sent, "packets", flush=True)
+                return 0
         if not args.no_end:
             sock.sendall(chunk(b"E", struct.pack("<I", 0)))
     except OSError as error:
