@@ -532,6 +532,9 @@ void DevServer::clearRequestLog()
 
 void DevServer::setupCentral(httplib::Server &server)
 {
+    // A Go Live push holds its request thread while it runs: room for a few
+    // beside the command channel.
+    server.new_task_queue = [] { return new httplib::ThreadPool(24); };
     // Everything is answered here, before cpp-httplib's router: the command
     // text must come from the raw request target, unsplit and undecoded.
     server.set_pre_routing_handler([this](const httplib::Request &req, httplib::Response &res) {

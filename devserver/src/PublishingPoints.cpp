@@ -64,6 +64,7 @@ struct PublishingPoints::Point {
     Clock pushStarted = 0;
     bool isPrivate = false;
     // The current or last push, for the admin requests.
+    bool demo = false;
     std::int64_t bytes = 0, packets = 0;
     Steady::time_point started {}, ended {};
 };
@@ -197,6 +198,7 @@ PublishingPoints::Start PublishingPoints::startPush(
     p.activePush = push->id;
     p.pushStarted = now;
     p.bytes = p.packets = 0;
+    p.demo = push->demo;
     p.started = Steady::now();
     start.push = push->id;
     m_pushes[push->id] = std::move(push);
@@ -388,8 +390,7 @@ void PublishingPoints::endBroadcast(const std::string &owner, Clock now)
         Push &push = *m_pushes.at(p.activePush);
         push.stop = true;
         push.why = "the broadcast was ended";
-    }
-    else
+    } else
         p.namePending = false; // a name never recorded under ends with its broadcast
     p.permitted = false;
     p.demoOver = false;
@@ -426,7 +427,7 @@ std::vector<PointStatus> PublishingPoints::status()
             s.owner = owner;
             s.pushing = p->activePush != 0;
             s.isPrivate = p->isPrivate;
-            s.demo = s.pushing && m_pushes.at(p->activePush)->demo;
+            s.demo = p->demo;
             s.bytes = p->bytes;
             s.packets = p->packets;
             const auto until = s.pushing ? Steady::now() : p->ended;

@@ -31,8 +31,8 @@ std::string run(const std::string &command)
 
 std::string probe(const std::string &address)
 {
-    return run("timeout 40 ffprobe -v error -show_entries stream=codec_name,width,height -of csv=p=0 '" + address
-        + "' 2>/dev/null");
+    return run("timeout 40 ffprobe -v error -show_entries stream=codec_name,width,height -of csv=p=0 '"
+        + address + "' 2>/dev/null");
 }
 
 // A WMV2/WMA2 clip of `seconds` at the Go Live profile 0 size, made once per test folder.
@@ -42,8 +42,8 @@ std::string makeClip(const std::string &dir, int seconds)
     if (!std::filesystem::exists(file))
         run("ffmpeg -v error -y -f lavfi -i testsrc=size=320x240:rate=25 -f lavfi -i "
             "sine=frequency=440:sample_rate=22050 -t "
-            + std::to_string(seconds)
-            + " -c:v wmv2 -b:v 353k -g 50 -c:a wmav2 -b:a 32k -ar 22050 -ac 2 '" + file + "'");
+            + std::to_string(seconds) + " -c:v wmv2 -b:v 353k -g 50 -c:a wmav2 -b:a 32k -ar 22050 -ac 2 '"
+            + file + "'");
     return file;
 }
 
@@ -53,8 +53,9 @@ public:
     Pusher(int port, const std::string &point, const std::string &password, const std::string &file,
         const std::string &extra = {})
     {
-        const std::string command = std::string("python3 ") + GOLIVE_PUSHER + " --port " + std::to_string(port)
-            + " --point " + point + " --sign-in " + password + " " + extra + " '" + file + "' 2>&1";
+        const std::string command = std::string("python3 ") + GOLIVE_PUSHER + " --port "
+            + std::to_string(port) + " --point " + point + " --sign-in " + password + " " + extra + " '"
+            + file + "' 2>&1";
         m_pipe = popen(command.c_str(), "r");
     }
     ~Pusher() { finish(); }
@@ -85,19 +86,28 @@ std::string mediaDir()
     return DEVSERVER_TEST_MEDIA_DIR;
 }
 
-// Waits until the admin view shows `owner`'s point in `state` ("pushing"/"idle").
+// Waits until the admin view shows `owner`'s point "idle", or "pushing"
+// with data packets in (the stream can then be watched).
 bool waitForPoint(int port, const std::string &owner, const std::string &state, int seconds = 20)
 {
     for (int i = 0; i < seconds * 10; ++i) {
         const std::string body = get(port, "/__admin/golive").body;
-        if (body.find(owner + "\t" + state + "\t") != std::string::npos)
-            return true;
+        const std::size_t at = body.find(owner + "\t" + state + "\t");
+        if (at != std::string::npos) {
+            // owner, state, public/private, full/demo, bytes, packets, ...
+            std::size_t field = at;
+            for (int tab = 0; tab < 5 && field != std::string::npos; ++tab)
+                field = body.find('\t', field + 1);
+            if (state != "pushing" || (field != std::string::npos && std::atol(body.c_str() + field + 1) > 0))
+                return true;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return false;
 }
 
-std::string pushRequest(int port, const std::string &point, const std::string &type, const std::string &cookie)
+std::string pushRequest(
+    int port, const std::string &point, const std::string &type, const std::string &cookie)
 {
     return exchange(port,
         "POST /" + point + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: " + type + "\r\nCookie: " + cookie
@@ -115,26 +125,14 @@ TEST(GoLive, CommandAnswers)
     ASSERT_EQ(server.ask("list@golivefree^golivefree^512^190").front(), 'K');
     // Answers in order: each row may rely on the rows before it.
     const std::pair<std::string, std::string> table[] = {
-        { "push", "http://127.0.0.1" },
-        { "psls", kNoLive },
-        { "golvgolive", "ok" },
-        { "golvgolivefree", kNotIncluded },
-        { "golvtutor", "denied..." }, // an account that is not signed in
-        { "golvnobody", "denied..." },
-        { "phstgolive", "golive_1_1" },
-        { "phstgolive", "prev" },
-        { "phstnobody", "denied..." },
-        { "psalgolive|0", "0/0" },
-        { "psalgolive|2", "denied..." },
-        { "psalgolive", "denied..." },
-        { "psaltutor|0", "denied..." },
-        { "plisgolive", "" },
-        { "plistutor", "denied..." },
-        { "pscotutor|golive", "denied..." },
+        { "push", "http://127.0.0.1" }, { "psls", kNoLive }, { "golvgolive", "ok" },
+        { "golvgolivefree", kNotIncluded }, { "golvtutor", "denied..." }, // an account that is not signed in
+        { "golvnobody", "denied..." }, { "phstgolive", "golive_1_1" }, { "phstgolive", "prev" },
+        { "phstnobody", "denied..." }, { "psalgolive|0", "0/0" }, { "psalgolive|2", "denied..." },
+        { "psalgolive", "denied..." }, { "psaltutor|0", "denied..." }, { "plisgolive", "" },
+        { "plistutor", "denied..." }, { "pscotutor|golive", "denied..." },
         { "pscogolivefree|golive", kNoLive }, // signed in, but nothing is pushed
-        { "psls", kNoLive },
-        { "phcltutor", "denied..." },
-        { "phclgolive", "ok" },
+        { "psls", kNoLive }, { "phcltutor", "denied..." }, { "phclgolive", "ok" },
         { "phstgolive", "golive_2_1" }, // a new broadcast, a new recording
     };
     for (const auto &[command, answer] : table)
@@ -234,14 +232,16 @@ TEST(GoLive, DroppedPushEndsViewersAndANewPushWorks)
         ASSERT_TRUE(waitForPoint(port, "golive", "pushing"));
         // A viewer joined before the drop gets the end of the stream ($E).
         const std::string viewer = exchange(server.streamPort(),
-            "GET /golive/golive HTTP/1.0\r\nUser-Agent: NSPlayer/4.1.0.3856\r\nPragma: xPlayStrm=1\r\n\r\n", 30000);
+            "GET /golive/golive HTTP/1.0\r\nUser-Agent: NSPlayer/4.1.0.3856\r\nPragma: xPlayStrm=1\r\n\r\n",
+            30000);
         ASSERT_GE(viewer.size(), 8u);
         EXPECT_EQ(viewer.substr(viewer.size() - 8), std::string("$E\x04\0\0\0\0\0", 8)) << viewer.size();
         int code = -1;
         EXPECT_NE(dropping.finish(&code).find("dropped after 150"), std::string::npos);
     }
     ASSERT_TRUE(waitForPoint(port, "golive", "idle"));
-    EXPECT_EQ(exchange(server.streamPort(), "GET /golive/golive HTTP/1.0\r\n\r\n", 5000).substr(0, 12), "HTTP/1.0 404");
+    EXPECT_EQ(exchange(server.streamPort(), "GET /golive/golive HTTP/1.0\r\n\r\n", 5000).substr(0, 12),
+        "HTTP/1.0 404");
 
     Pusher again(port, "golive", "golive", clip, "--speed 4");
     int code = -1;
@@ -251,7 +251,8 @@ TEST(GoLive, DroppedPushEndsViewersAndANewPushWorks)
     const std::string recordings = get(port, "/__admin/golive-recordings").body;
     EXPECT_NE(recordings.find("golive_1_1\tgolive\t1\t150\t"), std::string::npos) << recordings;
     EXPECT_NE(recordings.find("golive_1_2\tgolive\t1\t"), std::string::npos) << recordings;
-    EXPECT_EQ(probe("http://127.0.0.1:" + std::to_string(port + 7919) + "/golive_1_1.asf"), "wmv2,320,240\nwmav2\n");
+    EXPECT_EQ(probe("http://127.0.0.1:" + std::to_string(port + 7919) + "/golive_1_1.asf"),
+        "wmv2,320,240\nwmav2\n");
 }
 
 TEST(GoLive, FreeDemoEndsAfterItsTime)
@@ -265,6 +266,7 @@ TEST(GoLive, FreeDemoEndsAfterItsTime)
     Pusher demo(port, "golivefree", "golivefree", clip);
     const std::string output = demo.finish(&code);
     EXPECT_EQ(code, 3) << output; // cut before the clip's end
+    EXPECT_NE(get(port, "/__admin/golive").body.find("golivefree\tidle\tpublic\tdemo\t"), std::string::npos);
     EXPECT_EQ(server.ask("psls"), kNoLive);
     // Until the broadcast is ended, the point takes no other free push.
     EXPECT_EQ(pushRequest(port, "golivefree", "application/x-wms-pushsetup", "push-id=0").substr(0, 12),
