@@ -1115,8 +1115,12 @@ bool DevServer::goLiveRequest(const httplib::Request &req, httplib::Response &re
     }
     // A viewer opening a broadcast (the publishing server's address, "/" and
     // the broadcaster): the stream server plays the point.
+    // The commands without arguments stay commands even if an account bears their name.
+    static const std::set<std::string> kBareCommands
+        = { "push", "psls", "ispq", "top", "tmr", "chls", "advs", "paymsms", "paympaypal", "paymgecad" };
     const std::string name = path.size() > 1 ? path.substr(1) : std::string();
-    if (!name.empty() && name.find_first_of("/|^") == std::string::npos && m_store->account(name)) {
+    if (!name.empty() && name.find_first_of("/|^") == std::string::npos && !kBareCommands.count(name)
+        && m_store->account(name)) {
         res.status = 302;
         res.set_header("Location",
             "http://" + hostForUrl(m_options.bindAddress) + ":" + std::to_string(m_options.streamPort) + "/"
