@@ -5,12 +5,16 @@
 #include <QMetaObject>
 #include <QMouseEvent>
 #include <QOpenGLContext>
+#include <QPainter>
 #include <clocale>
 #include <cstring>
 #include <mpv/client.h>
 #include <mpv/render_gl.h>
 
 namespace {
+
+// How far the cache reads beyond the buffer a play waits for.
+constexpr double kReadAheadSeconds = 1.0;
 
 void *procAddress(void *, const char *name)
 {
@@ -36,9 +40,15 @@ MpvPlayerView::MpvPlayerView(QWidget *parent) : QOpenGLWidget(parent)
     mpv_set_option_string(m_mpv, "osc", "yes");
     mpv_set_option_string(m_mpv, "script-opts", "osc-visibility=never");
     mpv_set_option_string(m_mpv, "input-default-bindings", "no");
-    // Start drawing as soon as frames decode; the cache keeps filling behind.
+    // A play shows its first picture as soon as it is decoded and holds it
+    // until the buffer the user chose is full ("cache-pause-wait", set per
+    // play); only then does the picture move and the sound start.
     mpv_set_option_string(m_mpv, "cache", "yes");
-    mpv_set_option_string(m_mpv, "cache-pause-initial", "no");
+    mpv_set_option_string(m_mpv, "cache-pause-initial", "yes");
+    // An ASF stream names its streams and codecs in its header. Probing up to
+    // libavformat's default of 5 s of a live stream for more (it reads about
+    // 20 frames to guess a frame rate) kept the first picture back by a second.
+    mpv_set_option_string(m_mpv, "demuxer-lavf-analyzeduration", "0.1");
     mpv_set_option_string(m_mpv, "network-timeout", "15");
     // The window draws each frame when it is told one is ready: rendering it
     // ahead of its time (50 ms by default) only delays the first picture after
@@ -53,6 +63,7 @@ MpvPlayerView::MpvPlayerView(QWidget *parent) : QOpenGLWidget(parent)
         return;
     }
     mpv_observe_property(m_mpv, 0, "cache-buffering-state", MPV_FORMAT_INT64);
+    mpv_observe_property(m_mpv, 0, "paused-for-cache", MPV_FORMAT_FLAG);
     mpv_set_wakeup_callback(
         m_mpv,
         [](void *self) {
@@ -123,6 +134,15 @@ void MpvPlayerView::releaseRenderer()
 
 void MpvPlayerView::paintGL()
 {
+    if (!m_held.isNull()) {
+        // The last picture of the play before stays until this play has one.
+        if (!m_frameReady) {
+            QPainter painter(this);
+            painter.drawImage(rect(), m_held);
+            return;
+        }
+        m_held = QImage();
+    }
     if (!m_render)
         return;
     const qreal ratio = devicePixelRatioF();
@@ -139,7 +159,18 @@ void MpvPlayerView::paintGL()
         m_frameShown = true;
         if (onFirstFrame)
             onFirstFrame();
+        reportMotion();
     }
+}
+
+void MpvPlayerView::reportMotion()
+{
+    // Once per play: its first picture is on screen and the buffer is full.
+    if (!m_playing || !m_frameShown || m_waitingForCache || m_moving)
+        return;
+    m_moving = true;
+    if (onMotion)
+        onMotion();
 }
 
 void MpvPlayerView::handleEvents()
@@ -150,6 +181,11 @@ void MpvPlayerView::handleEvents()
             break;
         if (event->event_id == MPV_EVENT_PLAYBACK_RESTART) {
             m_frameReady = true;
+            // The engine decides at the restart whether it waits for the
+            // buffer; the change of the property may come before this event.
+            int waiting = 0;
+            mpv_get_property(m_mpv, "paused-for-cache", MPV_FORMAT_FLAG, &waiting);
+            m_waitingForCache = waiting != 0;
             update();
         } else if (event->event_id == MPV_EVENT_END_FILE) {
             const auto *end = static_cast<mpv_event_end_file *>(event->data);
@@ -168,8 +204,12 @@ void MpvPlayerView::handleEvents()
                 onEnded();
         } else if (event->event_id == MPV_EVENT_PROPERTY_CHANGE) {
             const auto *property = static_cast<mpv_event_property *>(event->data);
-            if (property->format == MPV_FORMAT_INT64 && onBuffering)
+            if (!std::strcmp(property->name, "paused-for-cache") && property->format == MPV_FORMAT_FLAG) {
+                m_waitingForCache = *static_cast<int *>(property->data) != 0;
+                reportMotion();
+            } else if (property->format == MPV_FORMAT_INT64 && onBuffering) {
                 onBuffering(int(*static_cast<int64_t *>(property->data)));
+            }
         }
     }
 }
@@ -196,9 +236,14 @@ void MpvPlayerView::play(const QString &address, double cacheSeconds)
             onFailed(QStringLiteral("no player"));
         return;
     }
-    setProperty("cache-secs", QByteArray::number(cacheSeconds));
+    // The picture moves once `cacheSeconds` are held; the cache reads a
+    // little further ahead so that it reaches that mark.
+    setProperty("cache-pause-wait", QByteArray::number(cacheSeconds));
+    setProperty("cache-secs", QByteArray::number(cacheSeconds + kReadAheadSeconds));
     m_frameShown = false;
     m_frameReady = false;
+    m_waitingForCache = true;
+    m_moving = false;
     m_playing = true;
     const QByteArray url = address.toUtf8();
     command({"loadfile", url.constData(), "replace"});
@@ -206,9 +251,20 @@ void MpvPlayerView::play(const QString &address, double cacheSeconds)
 
 void MpvPlayerView::stop()
 {
+    m_held = QImage();
     m_playing = false;
     command({"stop"});
     update();
+}
+
+void MpvPlayerView::stopKeepingPicture()
+{
+    // What is on screen now, drawn until the next play's first picture. A
+    // hidden video (the advertisement in front) has nothing on screen to keep.
+    if (isVisible() && m_render && (m_frameShown || !m_held.isNull()))
+        m_held = grabFramebuffer();
+    m_playing = false;
+    command({"stop"});
 }
 
 bool MpvPlayerView::snapshot(const QString &path)
