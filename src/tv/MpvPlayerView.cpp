@@ -263,6 +263,9 @@ void MpvPlayerView::stopKeepingPicture()
     // hidden video (the advertisement in front) has nothing on screen to keep.
     if (isVisible() && m_render && (m_frameShown || !m_held.isNull()))
         m_held = grabFramebuffer();
+    // Nothing of this play is drawn any more: the next play's first picture replaces the one kept.
+    m_frameReady = false;
+    m_frameShown = false;
     m_playing = false;
     command({"stop"});
 }
