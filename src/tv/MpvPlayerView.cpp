@@ -134,26 +134,27 @@ void MpvPlayerView::releaseRenderer()
 
 void MpvPlayerView::paintGL()
 {
+    if (!m_held.isNull() && m_frameReady)
+        m_held = QImage();
+    if (m_render) {
+        const qreal ratio = devicePixelRatioF();
+        mpv_opengl_fbo fbo{int(defaultFramebufferObject()), int(width() * ratio), int(height() * ratio), 0};
+        int flip = 1;
+        mpv_render_param params[] = {
+            {MPV_RENDER_PARAM_OPENGL_FBO, &fbo},
+            {MPV_RENDER_PARAM_FLIP_Y, &flip},
+            {MPV_RENDER_PARAM_INVALID, nullptr},
+        };
+        // Also while the picture before is kept: the engine sets up the next
+        // play's video output only in a render call, and waits for one.
+        mpv_render_context_render(m_render, params);
+    }
     if (!m_held.isNull()) {
         // The last picture of the play before stays until this play has one.
-        if (!m_frameReady) {
-            QPainter painter(this);
-            painter.drawImage(rect(), m_held);
-            return;
-        }
-        m_held = QImage();
-    }
-    if (!m_render)
+        QPainter painter(this);
+        painter.drawImage(rect(), m_held);
         return;
-    const qreal ratio = devicePixelRatioF();
-    mpv_opengl_fbo fbo{int(defaultFramebufferObject()), int(width() * ratio), int(height() * ratio), 0};
-    int flip = 1;
-    mpv_render_param params[] = {
-        {MPV_RENDER_PARAM_OPENGL_FBO, &fbo},
-        {MPV_RENDER_PARAM_FLIP_Y, &flip},
-        {MPV_RENDER_PARAM_INVALID, nullptr},
-    };
-    mpv_render_context_render(m_render, params);
+    }
     if (m_playing && m_frameReady && !m_frameShown) {
         // The first draw after playback (re)started shows the play's first frame.
         m_frameShown = true;
@@ -229,6 +230,15 @@ void MpvPlayerView::setProperty(const char *name, const QByteArray &value)
         mpv_set_property_string(m_mpv, name, value.constData());
 }
 
+void MpvPlayerView::setPropertyLater(const char *name, const QByteArray &value)
+{
+    // The engine applies it in turn with the commands sent before and after;
+    // a synchronous set would wait (with the window) while it opens a stream.
+    const char *text = value.constData();
+    if (m_mpv)
+        mpv_set_property_async(m_mpv, 0, name, MPV_FORMAT_STRING, &text);
+}
+
 void MpvPlayerView::play(const QString &address, double cacheSeconds)
 {
     if (!m_mpv) {
@@ -238,8 +248,8 @@ void MpvPlayerView::play(const QString &address, double cacheSeconds)
     }
     // The picture moves once `cacheSeconds` are held; the cache reads a
     // little further ahead so that it reaches that mark.
-    setProperty("cache-pause-wait", QByteArray::number(cacheSeconds));
-    setProperty("cache-secs", QByteArray::number(cacheSeconds + kReadAheadSeconds));
+    setPropertyLater("cache-pause-wait", QByteArray::number(cacheSeconds));
+    setPropertyLater("cache-secs", QByteArray::number(cacheSeconds + kReadAheadSeconds));
     m_frameShown = false;
     m_frameReady = false;
     m_waitingForCache = true;
@@ -283,17 +293,17 @@ bool MpvPlayerView::snapshot(const QString &path)
 
 void MpvPlayerView::setPaused(bool paused)
 {
-    setProperty("pause", paused ? "yes" : "no");
+    setPropertyLater("pause", paused ? "yes" : "no");
 }
 
 void MpvPlayerView::setVolume(int percent)
 {
-    setProperty("volume", QByteArray::number(qBound(0, percent, 100)));
+    setPropertyLater("volume", QByteArray::number(qBound(0, percent, 100)));
 }
 
 void MpvPlayerView::setMuted(bool muted)
 {
-    setProperty("mute", muted ? "yes" : "no");
+    setPropertyLater("mute", muted ? "yes" : "no");
 }
 
 void MpvPlayerView::setOwnControls(bool shown)
@@ -346,7 +356,7 @@ void MpvPlayerView::seekTo(double seconds)
 
 void MpvPlayerView::setKeepAspect(bool keep)
 {
-    setProperty("keepaspect", keep ? "yes" : "no");
+    setPropertyLater("keepaspect", keep ? "yes" : "no");
 }
 
 PlayerView::Progress MpvPlayerView::progress() const

@@ -45,6 +45,7 @@ private:
     void releaseRenderer();
     void command(std::initializer_list<const char *> args);
     void setProperty(const char *name, const QByteArray &value);
+    void setPropertyLater(const char *name, const QByteArray &value);
 
     mpv_handle *m_mpv = nullptr;
     mpv_render_context *m_render = nullptr;
