@@ -76,10 +76,13 @@ mapfile -t urls < <(grep ' play [a-z]*://.*WMBufferTime' "$work/client.log" | aw
 # own log, read as they come.
 mpv_times() {
     python3 - "$@" <<'PY'
-import subprocess, sys, time
+import subprocess, sys, threading, time
 start = time.monotonic()
 p = subprocess.Popen(["mpv", "--no-config", "--msg-level=all=v", "--vo=null", "--ao=null",
                       "--frames=100"] + sys.argv[1:], stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+watchdog = threading.Timer(20, p.kill) # no picture in 20 s: "None"
+watchdog.daemon = True
+watchdog.start()
 picture = motion = None
 for line in p.stdout:
     t = round((time.monotonic() - start) * 1000)
@@ -102,7 +105,7 @@ for i in $(seq "$runs"); do
     mpv_def_picture+=("$p"); mpv_def_motion+=("$m")
 done
 
-median() { printf '%s\n' "$@" | sort -n | awk '{a[NR]=$1} END{print a[int((NR+1)/2)]}'; }
+median() { printf '%s\n' "$@" | grep -v None | sort -n | awk '{a[NR]=$1} END{print a[int((NR+1)/2)]}'; }
 row() { printf '  %-34s picture %-26s median %5s   motion %-26s median %5s\n' "$1" "$2" "$3" "$4" "$5"; }
 cp=$(median "${picture_ms[@]}"); cm=$(median "${motion_ms[@]}")
 np=$(median "${mpv_no_picture[@]}"); nm=$(median "${mpv_no_motion[@]}")
