@@ -129,7 +129,8 @@ play_kestrel_news() {
     main=$(xdotool search --onlyvisible --name 'Kestrel TV by Kestrel Rezudaz ltd' | head -n1)
     [ -n "$main" ] || fail "no main window"
     eval "$(xdotool getwindowgeometry --shell "$main")"
-    xdotool mousemove $((X + WIDTH - 80)) $((Y + 25)) click 1
+    # A click on the list's first row gives it the keyboard.
+    atspi pick Channels "@Now on Kestrel TV" || fail "no channel list"
     sleep 0.5
     xdotool key Down Down Down Return
     for _ in $(seq 150); do grep -q ' first-frame ' "$work/client.log" && break; sleep 0.1; done
