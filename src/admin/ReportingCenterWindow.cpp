@@ -100,7 +100,7 @@ void ReportingCenterWindow::ChangeLanguage()
     m_dateLabel->setText(GetLang(QStringLiteral("Date")));
     m_contentLabel->setText(GetLang(QStringLiteral("Content")));
     m_userLabel->setText(GetLang(QStringLiteral("Username")));
-    m_panel->setAccessibleName(GetLang(QStringLiteral("Report")));
+    m_panel->setAccessibleName(GetLang(QStringLiteral("Report page")));
     for (const auto &[object, english] : m_texts) {
         if (auto *menu = qobject_cast<QMenu *>(object))
             menu->setTitle(GetLang(english));

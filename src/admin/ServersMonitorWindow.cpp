@@ -140,11 +140,11 @@ void ServersMonitorWindow::ChangeLanguage()
     for (int c = 0; c < m_counters.size(); ++c)
         m_counters.at(c)->setText(GetLang(StatAnswer::counterNames().at(c)) + QStringLiteral(": ")
                                   + m_counterValues.at(c));
-    m_band1024->setText(GetLang(QStringLiteral("Connections 1024: ")) + m_values[Band1024]);
-    m_band512->setText(GetLang(QStringLiteral("Connections 512: ")) + m_values[Band512]);
-    m_band128->setText(GetLang(QStringLiteral("Connections 128: ")) + m_values[Band128]);
-    m_total->setText(GetLang(QStringLiteral("Total: ")) + m_values[Total]);
-    m_actualTotal->setText(GetLang(QStringLiteral("Actual Total: ")) + m_values[ActualTotal]);
+    m_band1024->setText(GetLang(QStringLiteral("Connections 1024")) + QStringLiteral(": ") + m_values[Band1024]);
+    m_band512->setText(GetLang(QStringLiteral("Connections 512")) + QStringLiteral(": ") + m_values[Band512]);
+    m_band128->setText(GetLang(QStringLiteral("Connections 128")) + QStringLiteral(": ") + m_values[Band128]);
+    m_total->setText(GetLang(QStringLiteral("Total")) + QStringLiteral(": ") + m_values[Total]);
+    m_actualTotal->setText(GetLang(QStringLiteral("Actual Total")) + QStringLiteral(": ") + m_values[ActualTotal]);
     m_refresh->setText(GetLang(QStringLiteral("Refresh")));
     m_down->setText(GetLang(QStringLiteral("Down")));
     m_up->setText(GetLang(QStringLiteral("Up")));
@@ -249,7 +249,7 @@ void ServersMonitorWindow::Refresh()
             m.playAlert();
         if (m.balloon)
             m.balloon(GetLang(QStringLiteral("downtime alert")),
-                      QString::number(totals.offline) + GetLang(QStringLiteral(" servers offline")), kAlertMs);
+                      QString::number(totals.offline) + u' ' + GetLang(QStringLiteral("servers offline")), kAlertMs);
     }
 }
 
