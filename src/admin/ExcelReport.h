@@ -23,10 +23,27 @@ public:
         QString error; // for logs
     };
 
+    // What the report is made for. The archive holds the statistics of many
+    // months: files whose name carries the chosen "year-month" are taken (all
+    // files when none does), and in files with "content" or "platform"
+    // columns only the chosen content and platform's lines stay ("All" and
+    // an empty choice keep every line; a line for "All" platforms stays for any).
+    struct Selection
+    {
+        QString year;
+        QString month;
+        QString content;  // a content entry ("_" + title for a title), empty for all
+        QString platform; // "All", "Android", ...
+        QVector<QPair<QString, QString>> summary; // label, value for the first sheet
+    };
+
     ExcelReport(HttpTransport &transport, QString dataFolder);
 
     // Blocks until done: the caller runs it off the window's thread.
-    Result make(Kind kind, const QString &baseAddress, const QVector<QPair<QString, QString>> &choices);
+    Result make(Kind kind, const QString &baseAddress, const Selection &selection);
+    // The files and lines of the selection (the step between unpacking and writing).
+    static QVector<ReportTable> select(const QVector<ReportTable> &tables, const QStringList &files,
+                                       const Selection &selection);
 
     static QString title(Kind kind);   // "Web Report", ...
     static QString path(Kind kind);    // "/webm", ...

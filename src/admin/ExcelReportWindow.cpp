@@ -120,16 +120,21 @@ void ExcelReportWindow::make(ExcelReport::Kind kind)
         return;
     m_busy = true;
     m_status->setText(GetLang(QStringLiteral("Generating report... Please wait!")));
-    const QVector<QPair<QString, QString>> choices{
-        {GetLang(QStringLiteral("Year")), m_year->currentText()},
-        {GetLang(QStringLiteral("Month")), m_month->currentText()},
-        {GetLang(QStringLiteral("Content")), m_content->currentText()},
-        {GetLang(QStringLiteral("Platform")), m_platform->currentText()}};
+    ExcelReport::Selection selection;
+    selection.year = m_year->currentText();
+    selection.month = m_month->currentText();
+    // The first entry is "All".
+    selection.content = m_content->currentIndex() > 0 ? m_content->currentText() : QString();
+    selection.platform = kPlatforms.value(m_platform->currentIndex(), kPlatforms.first());
+    selection.summary = {{GetLang(QStringLiteral("Year")), m_year->currentText()},
+                         {GetLang(QStringLiteral("Month")), m_month->currentText()},
+                         {GetLang(QStringLiteral("Content")), m_content->currentText()},
+                         {GetLang(QStringLiteral("Platform")), m_platform->currentText()}};
     const QString base = m.baseAddress();
     // The download and the workbook take a while: the window keeps painting.
     ExcelReport::Result result;
     QEventLoop wait;
-    QThread *worker = QThread::create([&] { result = m.report.make(kind, base, choices); });
+    QThread *worker = QThread::create([&] { result = m.report.make(kind, base, selection); });
     connect(worker, &QThread::finished, &wait, &QEventLoop::quit);
     worker->start();
     wait.exec(QEventLoop::ExcludeUserInputEvents);

@@ -70,9 +70,10 @@ TEST(ExcelReport, TheServersStatisticsBecomeSheetsOfAWorkbook)
                          {QStringLiteral("web/Channels.csv"), "Channel;Views\r\nNews;12\r\nSport 2;7.5\r\n"},
                          {QStringLiteral("summary.txt"), "Total\t19.5\n"}});
     ExcelReport report(server, data.path());
+    ExcelReport::Selection selection;
+    selection.summary = {{QStringLiteral("Year"), QStringLiteral("2014")}, {QStringLiteral("Platform"), QStringLiteral("All")}};
     const ExcelReport::Result result =
-        report.make(ExcelReport::Kind::Web, QStringLiteral("http://127.0.0.1:18080"),
-                    {{QStringLiteral("Year"), QStringLiteral("2014")}, {QStringLiteral("Platform"), QStringLiteral("All")}});
+        report.make(ExcelReport::Kind::Web, QStringLiteral("http://127.0.0.1:18080"), selection);
     EXPECT_EQ(server.urls, QByteArrayList{"http://127.0.0.1:18081/webm"});
     ASSERT_EQ(result.outcome, ExcelReport::Outcome::Written) << result.error.toStdString();
     EXPECT_EQ(result.path, data.file(QStringLiteral("temp/Web Report.xlsx")));
@@ -123,6 +124,49 @@ TEST(ExcelReport, ArchivesWithNamesOutsideTheirFolderAreRefused)
               ExcelReport::Outcome::DownloadFailed);
     EXPECT_EQ(server.urls.at(0), "http://h:81/mobm");
     EXPECT_FALSE(QFile::exists(data.file(QStringLiteral("temp/Mobile Report.xlsx"))));
+}
+
+TEST(ExcelReport, TheChosenMonthContentAndPlatform)
+{
+    const QByteArray header = "date,content,platform,views\r\n";
+    const QStringList files{"web-2014-02.csv", "web-2014-03.csv", "aggregated-2014-03.csv"};
+    const QVector<ReportTable> tables{
+        ReportTable::parse(files.at(0), header + "2014-02-01,News,Android,1\r\n"),
+        ReportTable::parse(files.at(1), header + "2014-03-01,News,Android,2\r\n2014-03-01,Sport,Android,3\r\n"
+                                                 "2014-03-01,News,Desktop Browser,4\r\n"),
+        ReportTable::parse(files.at(2), header + "2014-03-01,News,All,6\r\n2014-03-01,Alpha,All,7\r\n")};
+    const struct
+    {
+        QString content, platform;
+        QStringList views; // per chosen file, the "views" of the lines kept
+    } cases[] = {
+        {"", "All", {"2 3 4", "6 7"}},
+        {"News", "All", {"2 4", "6"}},
+        {"News", "Android", {"2", "6"}},
+        {"_Alpha", "Desktop Browser", {"", "7"}},
+    };
+    for (const auto &c : cases) {
+        ExcelReport::Selection selection;
+        selection.year = QStringLiteral("2014");
+        selection.month = QStringLiteral("3");
+        selection.content = c.content;
+        selection.platform = c.platform;
+        const QVector<ReportTable> chosen = ExcelReport::select(tables, files, selection);
+        QStringList views;
+        for (const ReportTable &table : chosen) {
+            EXPECT_EQ(table.rows.first().value(3), u"views");
+            QStringList kept;
+            for (int r = 1; r < table.rows.size(); ++r)
+                kept.append(table.rows.at(r).value(3));
+            views.append(kept.join(u' '));
+        }
+        EXPECT_EQ(views, c.views) << c.content.toStdString() << " " << c.platform.toStdString();
+    }
+    // A month the archive does not name: every file.
+    ExcelReport::Selection other;
+    other.year = QStringLiteral("2011");
+    other.month = QStringLiteral("1");
+    EXPECT_EQ(ExcelReport::select(tables, files, other).size(), 3);
 }
 
 } // namespace
