@@ -217,8 +217,11 @@ void ServersMonitorWindow::Refresh()
     switch (result.outcome) {
     case ServersMonitor::Outcome::Unreachable:
         m.monitor.grid(0).setCorner(GetLang(QStringLiteral("communication error")));
+        // The first grid shows its corner even before any answer named a group.
+        m_tabs->setTabVisible(0, true);
         return;
     case ServersMonitor::Outcome::Failed:
+        m_tabs->setTabVisible(0, true);
         return;
     case ServersMonitor::Outcome::Notice:
         PlainMessageBox(this, result.notice);

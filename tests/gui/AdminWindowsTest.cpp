@@ -126,6 +126,7 @@ TEST(ServersMonitorWindow, TabsPerGroupTotalsAlertAndRemoteAccess)
     window.Refresh();
     EXPECT_EQ(window.grid(0)->model()->headerData(0, Qt::Horizontal).toString(), u"Error");
     EXPECT_EQ(window.grid(0)->model()->rowCount(), 2);
+    EXPECT_TRUE(window.tabs()->isTabVisible(0));
 }
 
 } // namespace
