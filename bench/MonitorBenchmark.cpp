@@ -4,9 +4,10 @@
 #include "protocol/SessionState.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QTabWidget>
 #include <QTableView>
-#include <QFile>
+
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -22,7 +23,7 @@ constexpr int kGroups = 7;
 
 QString statAnswer()
 {
-    QStringList fields{QString::number(kServers)};
+    QStringList fields { QString::number(kServers) };
     for (int c = 0; c < StatAnswer::kCounterCount; ++c)
         fields.append(QString::number(1000 + c));
     fields.append(QString::number(kGroups));
@@ -30,22 +31,23 @@ QString statAnswer()
         fields.append(QStringLiteral("Group %1").arg(g + 1));
     for (int s = 0; s < kServers; ++s) {
         const int g = s % kGroups;
-        fields << QStringLiteral("Group %1").arg(g + 1) << (s % 13 ? QStringLiteral("True") : QStringLiteral("False"))
-               << QStringLiteral("stream%1.kestrel.example").arg(s) << QStringLiteral("Channel %1").arg(s % 40)
-               << QStringLiteral("2026-12-13 18:%1").arg(s % 60, 2, 10, QLatin1Char('0')) << QString::number(s % 97)
-               << (s % 17 ? QString::number(80 + s % 5) : QStringLiteral("False")) << QStringLiteral("8080")
-               << QStringList{"1024", "512", "128"}.at(s % 3) << (s % 11 ? QStringLiteral("True") : QStringLiteral("False"))
-               << QString::number(s % 97 + 3);
+        fields << QStringLiteral("Group %1").arg(g + 1)
+               << (s % 13 ? QStringLiteral("True") : QStringLiteral("False"))
+               << QStringLiteral("stream%1.kestrel.example").arg(s)
+               << QStringLiteral("Channel %1").arg(s % 40)
+               << QStringLiteral("2026-12-13 18:%1").arg(s % 60, 2, 10, QLatin1Char('0'))
+               << QString::number(s % 97) << (s % 17 ? QString::number(80 + s % 5) : QStringLiteral("False"))
+               << QStringLiteral("8080") << QStringList { "1024", "512", "128" }.at(s % 3)
+               << (s % 11 ? QStringLiteral("True") : QStringLiteral("False")) << QString::number(s % 97 + 3);
     }
     fields.append(QStringLiteral("24250"));
     return fields.join(u'_');
 }
 
-class FixedServer : public HttpTransport
-{
+class FixedServer : public HttpTransport {
 public:
     QByteArray answer = statAnswer().toUtf8();
-    HttpResult get(const QByteArray &) override { return {true, 200, answer, {}}; }
+    HttpResult get(const QByteArray &) override { return { true, 200, answer, {} }; }
 };
 
 long residentKb()
@@ -57,12 +59,11 @@ long residentKb()
     return pages.size() > 1 ? pages.at(1).toLong() * (sysconf(_SC_PAGESIZE) / 1024) : 0;
 }
 
-struct Rig
-{
+struct Rig {
     FixedServer server;
-    CommandChannel channel{server};
+    CommandChannel channel { server };
     SessionState session;
-    ServersMonitor monitor{{channel, session, [](const QString &, int) { return true; }}};
+    ServersMonitor monitor { { channel, session, [](const QString &, int) { return true; } } };
 };
 
 void BM_StatParseAndFillModels(benchmark::State &state)
@@ -81,7 +82,7 @@ BENCHMARK(BM_StatParseAndFillModels)->Unit(benchmark::kMillisecond);
 void BM_RefreshWindowOffscreen(benchmark::State &state)
 {
     Rig rig;
-    ServersMonitorWindow::Parts parts{rig.monitor, {}, {}, {}, {}, {}, {}, {}, {}, {}};
+    ServersMonitorWindow::Parts parts { rig.monitor, {}, {}, {}, {}, {}, {}, {}, {}, {} };
     parts.address = [](const QString &) { return QStringLiteral("http://127.0.0.1:18080"); };
     ServersMonitorWindow window(parts);
     window.show();

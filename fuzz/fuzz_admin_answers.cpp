@@ -14,7 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     const StatAnswer answer = StatAnswer::parse(text);
     if (answer.ok) {
-        if (answer.groups.size() > StatAnswer::kMaxGroups || answer.counterValues.size() != StatAnswer::kCounterCount)
+        if (answer.groups.size() > StatAnswer::kMaxGroups
+            || answer.counterValues.size() != StatAnswer::kCounterCount)
             __builtin_trap();
         const MonitorTotals totals = MonitorTotals::of(answer);
         if (totals.groups.size() != answer.groups.size())
@@ -28,14 +29,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (rows != answer.rows.size())
             __builtin_trap();
         for (const StatAnswer::Row &row : answer.rows)
-            if (row.values.size() != StatAnswer::ColumnCount || row.group < 0 || row.group >= answer.groups.size())
+            if (row.values.size() != StatAnswer::ColumnCount || row.group < 0
+                || row.group >= answer.groups.size())
                 __builtin_trap();
     } else if (!answer.rows.isEmpty()) {
         __builtin_trap();
     }
 
     for (const QString &line : text.split(u'\n')) {
-        if (ReportArchive::isSafeName(line) && (line.startsWith(u'/') || line.split(u'/').contains(QStringLiteral(".."))))
+        if (ReportArchive::isSafeName(line)
+            && (line.startsWith(u'/') || line.split(u'/').contains(QStringLiteral(".."))))
             __builtin_trap();
     }
     const ReportTable table = ReportTable::parse(QStringLiteral("f.csv"), bytes);

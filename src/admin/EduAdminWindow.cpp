@@ -17,9 +17,14 @@ const QColor kNotValidated(0xcc, 0xff, 0xcc); // light green
 }
 
 EduAdminWindow::EduAdminWindow(Parts parts, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowCloseButtonHint), m(std::move(parts)), m_list(new QListWidget(this)),
-      m_validate(new QPushButton(this)), m_delete(new QPushButton(this)), m_export(new QPushButton(this)),
-      m_refresh(new QPushButton(this)), m_close(new QPushButton(this))
+    : QDialog(parent, Qt::Dialog | Qt::WindowCloseButtonHint),
+      m(std::move(parts)),
+      m_list(new QListWidget(this)),
+      m_validate(new QPushButton(this)),
+      m_delete(new QPushButton(this)),
+      m_export(new QPushButton(this)),
+      m_refresh(new QPushButton(this)),
+      m_close(new QPushButton(this))
 {
     setObjectName(QStringLiteral("TForm38"));
     m_list->setObjectName(QStringLiteral("users"));
@@ -29,7 +34,7 @@ EduAdminWindow::EduAdminWindow(Parts parts, QWidget *parent)
     connect(m_refresh, &QPushButton::clicked, this, &EduAdminWindow::Refresh);
     connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
     auto *buttons = new QHBoxLayout;
-    for (QPushButton *button : {m_validate, m_delete, m_export, m_refresh})
+    for (QPushButton *button : { m_validate, m_delete, m_export, m_refresh })
         buttons->addWidget(button);
     buttons->addStretch(1);
     buttons->addWidget(m_close);

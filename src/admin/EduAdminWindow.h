@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QStringList>
+
 #include <functional>
 
 class EduUsers;
@@ -13,14 +14,12 @@ class QPushButton;
 // "Validate", "Delete", "Export" (to "eduexport.txt"), "Refresh" and
 // "Close". The hidden list of the original is `lines()`: the visible list
 // shows each line without its identifier.
-class EduAdminWindow : public QDialog
-{
+class EduAdminWindow : public QDialog {
     Q_OBJECT
 public:
-    struct Parts
-    {
+    struct Parts {
         EduUsers &users;
-        QString exportFile;                          // data folder + "eduexport.txt"
+        QString exportFile; // data folder + "eduexport.txt"
         std::function<void(const QString &path)> openFile;
     };
 

@@ -4,15 +4,15 @@
 #include "protocol/CommandChannel.h"
 #include "protocol/SessionState.h"
 
-EduUsers::EduUsers(CommandChannel &channel, const SessionState &session) : m_channel(channel), m_session(session)
+EduUsers::EduUsers(CommandChannel &channel, const SessionState &session)
+    : m_channel(channel), m_session(session)
 {
 }
 
 EduUsers::Listing EduUsers::list(QStringList *lines)
 {
     lines->clear();
-    const CommandResult sent = m_channel.send(
-        m_session.serverBaseAddress,
+    const CommandResult sent = m_channel.send(m_session.serverBaseAddress,
         Command(QStringLiteral("gsdb"), u'^').arg(m_session.user).secret(m_session.password));
     if (!sent.ok)
         return Listing::Failed;
@@ -42,8 +42,8 @@ bool EduUsers::isIdentifier(const QString &identifier)
         return false;
     for (const QChar c : identifier) {
         const char16_t u = c.unicode();
-        const bool ok = (u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || u == u'.'
-            || u == u'-' || u == u'_' || u == u'@';
+        const bool ok = (u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z')
+            || u == u'.' || u == u'-' || u == u'_' || u == u'@';
         if (!ok)
             return false;
     }
@@ -71,9 +71,9 @@ EduUsers::Answer EduUsers::send(const QString &code, const QString &line)
     const QString id = identifier(line);
     if (!isIdentifier(id))
         return {};
-    const CommandResult sent = m_channel.send(
-        m_session.serverBaseAddress, Command(code, u'^').arg(m_session.user).secret(m_session.password).arg(id));
-    return {sent.ok, sent.answer};
+    const CommandResult sent = m_channel.send(m_session.serverBaseAddress,
+        Command(code, u'^').arg(m_session.user).secret(m_session.password).arg(id));
+    return { sent.ok, sent.answer };
 }
 
 bool EduUsers::exportTo(const QString &path, const QStringList &lines)

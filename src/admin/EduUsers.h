@@ -9,17 +9,15 @@ struct SessionState;
 // The supervisor's list of EDU users without its window: "gsdb" lists them,
 // one a line (an identifier, a space, a description); "vlus" validates and
 // "dlus" deletes one; the list is exported to "eduexport.txt".
-class EduUsers
-{
+class EduUsers {
 public:
     enum class Listing {
-        Failed,        // "communication error..."
+        Failed, // "communication error..."
         NoInformation, // the server's page instead of a list: "No information available..."
-        NoAccess,      // "You don't have access to this feature..."
+        NoAccess, // "You don't have access to this feature..."
         Listed,
     };
-    struct Answer
-    {
+    struct Answer {
         bool ok = false;
         QString text; // the server's answer, shown as it came
     };

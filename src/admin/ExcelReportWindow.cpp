@@ -15,22 +15,24 @@
 #include <QVBoxLayout>
 
 namespace {
-const QStringList kPlatforms{QStringLiteral("All"),
-                             QStringLiteral("Android"),
-                             QStringLiteral("Windows Phone"),
-                             QStringLiteral("Mobile HLS streams"),
-                             QStringLiteral("Mobile RTSP streams"),
-                             QStringLiteral("Desktop Browser"),
-                             QStringLiteral("Windows Desktop Application")};
+const QStringList kPlatforms { QStringLiteral("All"), QStringLiteral("Android"),
+    QStringLiteral("Windows Phone"), QStringLiteral("Mobile HLS streams"),
+    QStringLiteral("Mobile RTSP streams"), QStringLiteral("Desktop Browser"),
+    QStringLiteral("Windows Desktop Application") };
 constexpr int kFirstYear = 2011;
 constexpr int kLastYear = 2015;
 constexpr int kLastLocationsBound = 9999;
 } // namespace
 
 ExcelReportWindow::ExcelReportWindow(Parts parts, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowCloseButtonHint), m(std::move(parts)),
-      m_web(new QPushButton(this)), m_mobile(new QPushButton(this)), m_aggregated(new QPushButton(this)),
-      m_map(new QPushButton(this)), m_last(new QPushButton(this)), m_status(new QLabel(this))
+    : QDialog(parent, Qt::Dialog | Qt::WindowCloseButtonHint),
+      m(std::move(parts)),
+      m_web(new QPushButton(this)),
+      m_mobile(new QPushButton(this)),
+      m_aggregated(new QPushButton(this)),
+      m_map(new QPushButton(this)),
+      m_last(new QPushButton(this)),
+      m_status(new QLabel(this))
 {
     setObjectName(QStringLiteral("TForm43"));
     auto *form = new QFormLayout;
@@ -57,16 +59,16 @@ ExcelReportWindow::ExcelReportWindow(Parts parts, QWidget *parent)
     connect(m_map, &QPushButton::clicked, this, [this] {
         if (m.openUrl)
             m.openUrl(ExcelReport::mapPage(m.halcyonBase, kPlatforms.value(m_platform->currentIndex()),
-                                           m_month->currentText(), m_year->currentText()));
+                m_month->currentText(), m_year->currentText()));
     });
     connect(m_last, &QPushButton::clicked, this, [this] {
         if (m.openUrl)
-            m.openUrl(ExcelReport::lastLocations(m.baseAddress(),
-                                                 int(QRandomGenerator::global()->bounded(kLastLocationsBound))));
+            m.openUrl(ExcelReport::lastLocations(
+                m.baseAddress(), int(QRandomGenerator::global()->bounded(kLastLocationsBound))));
     });
 
     auto *buttons = new QHBoxLayout;
-    for (QPushButton *button : {m_web, m_mobile, m_aggregated, m_map, m_last})
+    for (QPushButton *button : { m_web, m_mobile, m_aggregated, m_map, m_last })
         buttons->addWidget(button);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
@@ -81,7 +83,7 @@ QComboBox *ExcelReportWindow::addChoice(const QString &english, const QString &o
     auto *box = new QComboBox(this);
     box->setObjectName(objectName);
     label->setBuddy(box);
-    m_labels.append({label, english});
+    m_labels.append({ label, english });
     return box;
 }
 
@@ -126,10 +128,10 @@ void ExcelReportWindow::make(ExcelReport::Kind kind)
     // The first entry is "All".
     selection.content = m_content->currentIndex() > 0 ? m_content->currentText() : QString();
     selection.platform = kPlatforms.value(m_platform->currentIndex(), kPlatforms.first());
-    selection.summary = {{GetLang(QStringLiteral("Year")), m_year->currentText()},
-                         {GetLang(QStringLiteral("Month")), m_month->currentText()},
-                         {GetLang(QStringLiteral("Content")), m_content->currentText()},
-                         {GetLang(QStringLiteral("Platform")), m_platform->currentText()}};
+    selection.summary = { { GetLang(QStringLiteral("Year")), m_year->currentText() },
+        { GetLang(QStringLiteral("Month")), m_month->currentText() },
+        { GetLang(QStringLiteral("Content")), m_content->currentText() },
+        { GetLang(QStringLiteral("Platform")), m_platform->currentText() } };
     const QString base = m.baseAddress();
     // The download and the workbook take a while: the window keeps painting.
     ExcelReport::Result result;

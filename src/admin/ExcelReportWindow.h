@@ -3,6 +3,7 @@
 #include "ExcelReport.h"
 
 #include <QDialog>
+
 #include <functional>
 
 class QComboBox;
@@ -13,15 +14,13 @@ class QPushButton;
 // "Mobile" and "Aggregated" make a workbook from the server's statistics
 // (ExcelReport, off the window's thread) and open it in the desktop's
 // spreadsheet program; "Map" and "Last 10000" open map pages.
-class ExcelReportWindow : public QDialog
-{
+class ExcelReportWindow : public QDialog {
     Q_OBJECT
 public:
-    struct Parts
-    {
+    struct Parts {
         ExcelReport &report;
         std::function<QString()> baseAddress;
-        QString halcyonBase;                         // the halcyon service's web host
+        QString halcyonBase; // the halcyon service's web host
         std::function<void(const QUrl &address)> openUrl; // files and pages alike
     };
 

@@ -7,7 +7,9 @@
 #include <QVBoxLayout>
 
 MobileStreamsWindow::MobileStreamsWindow(Fetch fetch, QWidget *parent)
-    : QDialog(parent, Qt::Window), m_fetch(std::move(fetch)), m_text(new QPlainTextEdit(this)),
+    : QDialog(parent, Qt::Window),
+      m_fetch(std::move(fetch)),
+      m_text(new QPlainTextEdit(this)),
       m_refresh(new QPushButton(this))
 {
     setObjectName(QStringLiteral("TForm42"));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+
 #include <functional>
 
 class QPlainTextEdit;
@@ -8,8 +9,7 @@ class QPushButton;
 
 // "Mobile Streams": the text of "stam" from the network chosen in the
 // servers monitor, read-only, and "Refresh".
-class MobileStreamsWindow : public QDialog
-{
+class MobileStreamsWindow : public QDialog {
     Q_OBJECT
 public:
     // Asks the server; false on a failure.

@@ -13,7 +13,8 @@ bool isLabel(QStringView label)
         return false;
     for (const QChar c : label) {
         const char16_t u = c.unicode();
-        const bool ok = (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'-';
+        const bool ok
+            = (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'-';
         if (!ok)
             return false;
     }
@@ -34,12 +35,12 @@ bool isValid(const QString &host)
 
 Launch vnc(const QString &host)
 {
-    return {QStringLiteral("vncviewer"), {host + QStringLiteral("::") + QString::number(kVncPort)}};
+    return { QStringLiteral("vncviewer"), { host + QStringLiteral("::") + QString::number(kVncPort) } };
 }
 
 Launch rdc(const QString &host)
 {
-    return {QStringLiteral("xfreerdp"), {QStringLiteral("/v:") + host}};
+    return { QStringLiteral("xfreerdp"), { QStringLiteral("/v:") + host } };
 }
 
 QUrl channelsPage(const QString &server, const QString &online)

@@ -13,8 +13,7 @@ namespace RemoteHost {
 
 bool isValid(const QString &host);
 
-struct Launch
-{
+struct Launch {
     QString program;
     QStringList arguments;
 };

@@ -33,7 +33,7 @@ QString content(const QString &entry)
 QString dateText(const QDate &date, const QString &shortFormat)
 {
     QString text = date.toString(shortFormat);
-    for (const QChar c : {u'/', u'\\', u'-', u':', u' '})
+    for (const QChar c : { u'/', u'\\', u'-', u':', u' ' })
         text.remove(c);
     return text;
 }

@@ -11,39 +11,37 @@
 namespace ReportAddress {
 
 enum class Report {
-    UserInformation,      // Users / "Information" (needs a user name)
-    UniqueUsers,          // Users / "Unique (all time)"
-    ContentMonth,         // Content / "Information (Month)" (needs content)
-    ContentDay,           // Content / "Information (Day)" (needs content)
-    TopContent,           // Content / "Top Content (Month)"
-    VodDay,               // Content / "VOD (Day)"
-    AdsMonth,             // Ads / "Information (Month)"
-    VoipDay,              // VOIP / "Information (Day)"
-    VoipMonth,            // VOIP / "Information (Month)"
-    PurchasedContent,     // Revenue / "Purchased Content (Monthly)"
-    Subscriptions,        // Revenue / "Subscriptions (all time)"
-    SmsRevenue,           // Revenue / "Revenue by SMS"
-    RevenueMonth,         // Revenue / "Revenue all (Month)"
+    UserInformation, // Users / "Information" (needs a user name)
+    UniqueUsers, // Users / "Unique (all time)"
+    ContentMonth, // Content / "Information (Month)" (needs content)
+    ContentDay, // Content / "Information (Day)" (needs content)
+    TopContent, // Content / "Top Content (Month)"
+    VodDay, // Content / "VOD (Day)"
+    AdsMonth, // Ads / "Information (Month)"
+    VoipDay, // VOIP / "Information (Day)"
+    VoipMonth, // VOIP / "Information (Month)"
+    PurchasedContent, // Revenue / "Purchased Content (Monthly)"
+    Subscriptions, // Revenue / "Subscriptions (all time)"
+    SmsRevenue, // Revenue / "Revenue by SMS"
+    RevenueMonth, // Revenue / "Revenue all (Month)"
 };
 
 enum class Shown { EmbeddedBrowser, DefaultBrowser, MessageBox };
 
-struct Request
-{
+struct Request {
     QString baseAddress;
     QString user;
     QString password;
     QDate date;
-    QString content;  // the content picker's entry as it reads
+    QString content; // the content picker's entry as it reads
     QString userName; // the "Username" field
     QString dateText; // the date in the short date format, see dateText()
 };
 
-struct Address
-{
-    QString address;  // empty when the report cannot be asked for
+struct Address {
+    QString address; // empty when the report cannot be asked for
     Shown shown = Shown::EmbeddedBrowser;
-    QString missing;  // the English message when a needed field is empty
+    QString missing; // the English message when a needed field is empty
 };
 
 Address build(Report report, const Request &request);

@@ -4,20 +4,18 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <zip.h>
 
 #include <memory>
+#include <zip.h>
 
 namespace ReportArchive {
 
 namespace {
 
-struct ZipCloser
-{
+struct ZipCloser {
     void operator()(zip_t *archive) const { zip_discard(archive); }
 };
-struct FileCloser
-{
+struct FileCloser {
     void operator()(zip_file_t *file) const { zip_fclose(file); }
 };
 

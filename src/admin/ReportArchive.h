@@ -11,11 +11,10 @@
 // folder it is unpacked into. Each file is written whole.
 namespace ReportArchive {
 
-struct Result
-{
+struct Result {
     bool ok = false;
     QStringList files; // paths relative to the folder, "/"-separated, in archive order
-    QString error;     // why the archive was refused (for logs)
+    QString error; // why the archive was refused (for logs)
 };
 
 Result extract(const QByteArray &archive, const QString &folder);

@@ -14,13 +14,13 @@ ReportTable ReportTable::parse(const QString &name, const QByteArray &bytes)
         lines.removeLast();
     QChar separator;
     const QString first = lines.value(0);
-    for (const QChar candidate : {u'\t', u';', u',', u'|'})
+    for (const QChar candidate : { u'\t', u';', u',', u'|' })
         if (first.contains(candidate)) {
             separator = candidate;
             break;
         }
     table.rows.reserve(lines.size());
     for (const QString &line : lines)
-        table.rows.append(separator.isNull() ? QStringList{line} : line.split(separator));
+        table.rows.append(separator.isNull() ? QStringList { line } : line.split(separator));
     return table;
 }

@@ -1,6 +1,7 @@
 #include "ReportWorkbook.h"
 
 #include <QFile>
+
 #include <cstdio>
 #include <xlsxwriter.h>
 
@@ -67,7 +68,8 @@ bool write(const QString &path, const Contents &contents, QString *error)
     QStringList taken;
     lxw_format *bold = workbook_add_format(book);
     format_set_bold(bold);
-    lxw_worksheet *summary = workbook_add_worksheet(book, sheetName(contents.title, &taken).toUtf8().constData());
+    lxw_worksheet *summary
+        = workbook_add_worksheet(book, sheetName(contents.title, &taken).toUtf8().constData());
     worksheet_write_string(summary, 0, 0, contents.title.toUtf8().constData(), bold);
     int row = 2;
     for (const auto &[label, value] : contents.choices) {
@@ -75,7 +77,8 @@ bool write(const QString &path, const Contents &contents, QString *error)
         writeCell(summary, row++, 1, value);
     }
     for (const ReportTable &table : contents.tables) {
-        lxw_worksheet *sheet = workbook_add_worksheet(book, sheetName(table.name, &taken).toUtf8().constData());
+        lxw_worksheet *sheet
+            = workbook_add_worksheet(book, sheetName(table.name, &taken).toUtf8().constData());
         for (int r = 0; r < table.rows.size(); ++r)
             for (int c = 0; c < table.rows.at(r).size(); ++c)
                 writeCell(sheet, r, c, table.rows.at(r).at(c));

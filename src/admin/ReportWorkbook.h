@@ -12,10 +12,9 @@
 // is written beside its place and renamed over it when complete.
 namespace ReportWorkbook {
 
-struct Contents
-{
-    QString title;                              // "Web Report", "Mobile Report", "Aggregated Report"
-    QVector<QPair<QString, QString>> choices;   // label, value (translated by the caller)
+struct Contents {
+    QString title; // "Web Report", "Mobile Report", "Aggregated Report"
+    QVector<QPair<QString, QString>> choices; // label, value (translated by the caller)
     QVector<ReportTable> tables;
 };
 

@@ -20,9 +20,15 @@
 using ReportAddress::Report;
 
 ReportingCenterWindow::ReportingCenterWindow(Parts parts, QWidget *parent)
-    : QDialog(parent, Qt::Window), m(std::move(parts)), m_menuBar(new QMenuBar(this)), m_dateLabel(new QLabel(this)),
-      m_date(new QDateEdit(QDate::currentDate(), this)), m_contentLabel(new QLabel(this)),
-      m_content(new QComboBox(this)), m_userLabel(new QLabel(this)), m_user(new QLineEdit(this)),
+    : QDialog(parent, Qt::Window),
+      m(std::move(parts)),
+      m_menuBar(new QMenuBar(this)),
+      m_dateLabel(new QLabel(this)),
+      m_date(new QDateEdit(QDate::currentDate(), this)),
+      m_contentLabel(new QLabel(this)),
+      m_content(new QComboBox(this)),
+      m_userLabel(new QLabel(this)),
+      m_user(new QLineEdit(this)),
       m_panel(new QWidget(this))
 {
     setObjectName(QStringLiteral("TForm28"));
@@ -37,7 +43,7 @@ ReportingCenterWindow::ReportingCenterWindow(Parts parts, QWidget *parent)
 
     auto addMenu = [this](const QString &english) {
         QMenu *menu = m_menuBar->addMenu(english);
-        m_texts.append({menu, english});
+        m_texts.append({ menu, english });
         return menu;
     };
     QMenu *users = addMenu(QStringLiteral("Users"));
@@ -49,7 +55,7 @@ ReportingCenterWindow::ReportingCenterWindow(Parts parts, QWidget *parent)
     addItem(content, QStringLiteral("Top Content (Month)"), Report::TopContent);
     addItem(content, QStringLiteral("VOD (Day)"), Report::VodDay);
     QAction *vodGeneral = content->addAction(QStringLiteral("VOD (General)"));
-    m_texts.append({vodGeneral, QStringLiteral("VOD (General)")});
+    m_texts.append({ vodGeneral, QStringLiteral("VOD (General)") });
     connect(vodGeneral, &QAction::triggered, this, [this] {
         if (m.openVodGeneral)
             m.openVodGeneral();
@@ -89,7 +95,7 @@ ReportingCenterWindow::~ReportingCenterWindow()
 QAction *ReportingCenterWindow::addItem(QMenu *menu, const QString &english, Report report)
 {
     QAction *action = menu->addAction(english);
-    m_texts.append({action, english});
+    m_texts.append({ action, english });
     connect(action, &QAction::triggered, this, [this, report] { open(report); });
     return action;
 }
@@ -117,11 +123,12 @@ void ReportingCenterWindow::setContents(const QStringList &entries)
 
 void ReportingCenterWindow::open(Report report)
 {
-    ReportAddress::Request request = m.request ? m.request() : ReportAddress::Request{};
+    ReportAddress::Request request = m.request ? m.request() : ReportAddress::Request {};
     request.date = m_date->date();
     request.content = m_content->currentText();
     request.userName = m_user->text();
-    request.dateText = ReportAddress::dateText(request.date, QLocale::system().dateFormat(QLocale::ShortFormat));
+    request.dateText
+        = ReportAddress::dateText(request.date, QLocale::system().dateFormat(QLocale::ShortFormat));
     const ReportAddress::Address address = ReportAddress::build(report, request);
     if (address.address.isEmpty()) {
         InfoBox(this, address.missing);

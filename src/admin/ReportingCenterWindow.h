@@ -3,6 +3,7 @@
 #include "ReportAddress.h"
 
 #include <QDialog>
+
 #include <functional>
 #include <memory>
 
@@ -19,17 +20,15 @@ class QWidget;
 // bar's items open the server's report pages of port 60, most of them in the
 // window's own browser, a few in the desktop's browser, the SMS revenue in a
 // message box. "VOD (General)" opens the VOD General Information window.
-class ReportingCenterWindow : public QDialog
-{
+class ReportingCenterWindow : public QDialog {
     Q_OBJECT
 public:
-    struct Parts
-    {
+    struct Parts {
         // Base address, user and password of the session, read at each request.
         std::function<ReportAddress::Request()> request;
         // The browser inside `panel`, made when the first page opens.
         std::function<std::unique_ptr<AdvertBrowser>(QWidget *panel)> makeBrowser;
-        std::function<void(const QUrl &address)> openInBrowser;      // the desktop's browser
+        std::function<void(const QUrl &address)> openInBrowser; // the desktop's browser
         // "Revenue by SMS": the server's answer, false on a failure.
         std::function<bool(QString *text)> smsRevenue;
         std::function<void()> openVodGeneral;

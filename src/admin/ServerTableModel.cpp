@@ -1,6 +1,7 @@
 #include "ServerTableModel.h"
 
 #include <QColor>
+
 #include <algorithm>
 
 namespace {
@@ -17,18 +18,18 @@ QStringList numberedEmptyRow(int number)
 
 bool numericColumn(int column)
 {
-    return column == ServerTableModel::No || column == ServerTableModel::Cons || column == ServerTableModel::Port
-        || column == ServerTableModel::Total;
+    return column == ServerTableModel::No || column == ServerTableModel::Cons
+        || column == ServerTableModel::Port || column == ServerTableModel::Total;
 }
 
 } // namespace
 
 ServerTableModel::ServerTableModel(QObject *parent) : QAbstractTableModel(parent)
 {
-    m_headings = {QStringLiteral("No."),  QStringLiteral("Active"), QStringLiteral("Server"),
-                  QStringLiteral("Channel"), QStringLiteral("Last Reported"), QStringLiteral("Cons"),
-                  QStringLiteral("Online"), QStringLiteral("Port"), QStringLiteral("Band"),
-                  QStringLiteral("Rec"),  QStringLiteral("Total")};
+    m_headings = { QStringLiteral("No."), QStringLiteral("Active"), QStringLiteral("Server"),
+        QStringLiteral("Channel"), QStringLiteral("Last Reported"), QStringLiteral("Cons"),
+        QStringLiteral("Online"), QStringLiteral("Port"), QStringLiteral("Band"), QStringLiteral("Rec"),
+        QStringLiteral("Total") };
     clear();
 }
 
@@ -53,8 +54,8 @@ void ServerTableModel::clear()
     endResetModel();
 }
 
-void ServerTableModel::setRows(const QVector<StatAnswer::Row> &rows, const QString &channelHeading,
-                               const QString &corner)
+void ServerTableModel::setRows(
+    const QVector<StatAnswer::Row> &rows, const QString &channelHeading, const QString &corner)
 {
     beginResetModel();
     m_rows.clear();
@@ -85,7 +86,7 @@ void ServerTableModel::setPainted(bool painted)
         return;
     m_painted = painted;
     if (!m_rows.isEmpty())
-        Q_EMIT dataChanged(index(0, Online), index(int(m_rows.size()) - 1, Rec), {Qt::BackgroundRole});
+        Q_EMIT dataChanged(index(0, Online), index(int(m_rows.size()) - 1, Rec), { Qt::BackgroundRole });
 }
 
 QString ServerTableModel::cell(int row, int column) const
@@ -146,8 +147,7 @@ void ServerTableModel::sort(int column, Qt::SortOrder order)
     if (order == Qt::AscendingOrder)
         std::stable_sort(m_rows.begin(), m_rows.end(), less);
     else
-        std::stable_sort(m_rows.begin(), m_rows.end(), [&less](const QStringList &a, const QStringList &b) {
-            return less(b, a);
-        });
+        std::stable_sort(m_rows.begin(), m_rows.end(),
+            [&less](const QStringList &a, const QStringList &b) { return less(b, a); });
     Q_EMIT layoutChanged();
 }

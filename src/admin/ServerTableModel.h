@@ -12,8 +12,7 @@
 // "No." heading) carries the group's connections, or "Error" after a failed
 // refresh. Offline and not-recording cells are coloured once the monitor's
 // repaint timer has run (setPainted).
-class ServerTableModel final : public QAbstractTableModel
-{
+class ServerTableModel final : public QAbstractTableModel {
     Q_OBJECT
 public:
     static constexpr int kColumns = 11;
@@ -45,7 +44,7 @@ public:
 private:
     QVector<QStringList> m_rows; // kColumns texts each
     QStringList m_headings;
-    QString m_channelHeading;    // empty: the plain heading
-    QString m_corner;            // empty: the plain "No." heading
+    QString m_channelHeading; // empty: the plain heading
+    QString m_corner; // empty: the plain "No." heading
     bool m_painted = false;
 };

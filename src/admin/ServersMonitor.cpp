@@ -34,8 +34,8 @@ ServersMonitor::Refresh ServersMonitor::refresh(const QString &baseAddress)
         result.outcome = Outcome::Unreachable;
         return result;
     }
-    const CommandResult sent =
-        m.channel.send(baseAddress, Command(QStringLiteral("stat")).arg(m.session.user).secret(m.session.password));
+    const CommandResult sent = m.channel.send(
+        baseAddress, Command(QStringLiteral("stat")).arg(m.session.user).secret(m.session.password));
     if (!sent.ok) {
         m_grids[0]->setCorner(GetLang(QStringLiteral("Error")));
         return result;
@@ -68,16 +68,16 @@ MonitorTotals ServersMonitor::show(const StatAnswer &answer)
         rows[row.group].append(row);
     for (int g = 0; g < answer.groups.size(); ++g) {
         const MonitorTotals::Group &group = totals.groups.at(g);
-        m_grids[g]->setRows(rows[g], MonitorTotals::channelHeading(m_channelWord, group),
-                            QString::number(group.connections));
+        m_grids[g]->setRows(
+            rows[g], MonitorTotals::channelHeading(m_channelWord, group), QString::number(group.connections));
     }
     return totals;
 }
 
 bool ServersMonitor::mobileStreams(const QString &baseAddress, QString *text)
 {
-    const CommandResult sent =
-        m.channel.send(baseAddress, Command(QStringLiteral("stam")).arg(m.session.user).secret(m.session.password));
+    const CommandResult sent = m.channel.send(
+        baseAddress, Command(QStringLiteral("stam")).arg(m.session.user).secret(m.session.password));
     if (!sent.ok)
         return false;
     *text = sent.answer;

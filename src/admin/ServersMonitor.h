@@ -5,6 +5,7 @@
 #include "StatAnswer.h"
 
 #include <QString>
+
 #include <array>
 #include <functional>
 #include <memory>
@@ -15,14 +16,12 @@ struct SessionState;
 // The servers monitor without its window: the reachability probe and "stat"
 // to the chosen network's server, the seven grids' models filled from the
 // answer, and the totals. "stam" (mobile streams) goes to the same server.
-class ServersMonitor
-{
+class ServersMonitor {
 public:
     static constexpr int kGrids = StatAnswer::kMaxGroups;
     static constexpr int kProbeTimeoutMs = 2000;
 
-    struct Parts
-    {
+    struct Parts {
         CommandChannel &channel;
         const SessionState &session;
         // Can a TCP connection to the base address's host be opened within the time?
@@ -31,14 +30,13 @@ public:
 
     enum class Outcome {
         Unreachable, // the probe failed: "communication error"
-        Failed,      // the request failed or the answer was refused: "Error" in the corner
-        Notice,      // the answer began with "@": its text is shown, the grids stay
-        Shown,       // the grids and totals were filled
+        Failed, // the request failed or the answer was refused: "Error" in the corner
+        Notice, // the answer began with "@": its text is shown, the grids stay
+        Shown, // the grids and totals were filled
     };
-    struct Refresh
-    {
+    struct Refresh {
         Outcome outcome = Outcome::Failed;
-        QString notice;       // the answer after its "@"
+        QString notice; // the answer after its "@"
         StatAnswer answer;
         MonitorTotals totals;
     };

@@ -26,22 +26,36 @@ enum Value { Band1024, Band512, Band128, Total, ActualTotal };
 
 const QStringList &headingSources()
 {
-    static const QStringList headings{
-        QStringLiteral("No."),    QStringLiteral("Active"), QStringLiteral("Server"), QStringLiteral("Channel"),
-        QStringLiteral("Last Reported"), QStringLiteral("Cons"), QStringLiteral("Online"), QStringLiteral("Port"),
-        QStringLiteral("Band"),   QStringLiteral("Rec"),    QStringLiteral("Total")};
+    static const QStringList headings { QStringLiteral("No."), QStringLiteral("Active"),
+        QStringLiteral("Server"), QStringLiteral("Channel"), QStringLiteral("Last Reported"),
+        QStringLiteral("Cons"), QStringLiteral("Online"), QStringLiteral("Port"), QStringLiteral("Band"),
+        QStringLiteral("Rec"), QStringLiteral("Total") };
     return headings;
 }
 } // namespace
 
 ServersMonitorWindow::ServersMonitorWindow(Parts parts, QWidget *parent)
-    : QDialog(parent, Qt::Window), m(std::move(parts)), m_network(new QComboBox(this)),
-      m_networkLabel(new QLabel(this)), m_tabs(new QTabWidget(this)), m_band1024(new QLabel(this)),
-      m_band512(new QLabel(this)), m_band128(new QLabel(this)), m_total(new QLabel(this)),
-      m_actualTotal(new QLabel(this)), m_refresh(new QPushButton(this)), m_down(new QPushButton(this)),
-      m_up(new QPushButton(this)), m_vnc(new QPushButton(this)), m_rdc(new QPushButton(this)),
-      m_mobile(new QPushButton(this)), m_minimize(new QPushButton(this)), m_autoMode(new QCheckBox(this)),
-      m_menu(new QMenu(this)), m_repaint(new QTimer(this)), m_autoRefresh(new QTimer(this))
+    : QDialog(parent, Qt::Window),
+      m(std::move(parts)),
+      m_network(new QComboBox(this)),
+      m_networkLabel(new QLabel(this)),
+      m_tabs(new QTabWidget(this)),
+      m_band1024(new QLabel(this)),
+      m_band512(new QLabel(this)),
+      m_band128(new QLabel(this)),
+      m_total(new QLabel(this)),
+      m_actualTotal(new QLabel(this)),
+      m_refresh(new QPushButton(this)),
+      m_down(new QPushButton(this)),
+      m_up(new QPushButton(this)),
+      m_vnc(new QPushButton(this)),
+      m_rdc(new QPushButton(this)),
+      m_mobile(new QPushButton(this)),
+      m_minimize(new QPushButton(this)),
+      m_autoMode(new QCheckBox(this)),
+      m_menu(new QMenu(this)),
+      m_repaint(new QTimer(this)),
+      m_autoRefresh(new QTimer(this))
 {
     setObjectName(QStringLiteral("TForm7"));
     m_networkLabel->setBuddy(m_network);
@@ -57,7 +71,7 @@ ServersMonitorWindow::ServersMonitorWindow(Parts parts, QWidget *parent)
         view->horizontalHeader()->setSectionsClickable(true);
         view->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(view->horizontalHeader(), &QHeaderView::sectionClicked, this,
-                [this, g](int column) { headingClicked(g, column); });
+            [this, g](int column) { headingClicked(g, column); });
         connect(view, &QWidget::customContextMenuRequested, this, [this, view](const QPoint &at) {
             m_canale->setEnabled(m_tabs->currentIndex() == 0);
             m_menu->popup(view->viewport()->mapToGlobal(at));
@@ -70,8 +84,10 @@ ServersMonitorWindow::ServersMonitorWindow(Parts parts, QWidget *parent)
         m_counters.append(new QLabel(this));
         m_counterValues.append(QString());
     }
-    m_realVnc = m_menu->addAction(QString(), this, [this] { startRemote(true, selectedServer(ServerTableModel::Server)); });
-    m_rdcItem = m_menu->addAction(QString(), this, [this] { startRemote(false, selectedServer(ServerTableModel::Server)); });
+    m_realVnc = m_menu->addAction(
+        QString(), this, [this] { startRemote(true, selectedServer(ServerTableModel::Server)); });
+    m_rdcItem = m_menu->addAction(
+        QString(), this, [this] { startRemote(false, selectedServer(ServerTableModel::Server)); });
     m_canale = m_menu->addAction(QString(), this, &ServersMonitorWindow::canale);
     m_restart = m_menu->addAction(QString(), this, &ServersMonitorWindow::restartPc);
 
@@ -90,9 +106,9 @@ ServersMonitorWindow::ServersMonitorWindow(Parts parts, QWidget *parent)
     connect(m_down, &QPushButton::clicked, this, [this] { selectRow(true); });
     connect(m_up, &QPushButton::clicked, this, [this] { selectRow(false); });
     connect(m_vnc, &QPushButton::clicked, this,
-            [this] { startRemote(true, ServerAddress::hostPort(baseAddress()).host); });
+        [this] { startRemote(true, ServerAddress::hostPort(baseAddress()).host); });
     connect(m_rdc, &QPushButton::clicked, this,
-            [this] { startRemote(false, ServerAddress::hostPort(baseAddress()).host); });
+        [this] { startRemote(false, ServerAddress::hostPort(baseAddress()).host); });
     connect(m_mobile, &QPushButton::clicked, this, [this] {
         if (m.openMobile)
             m.openMobile(baseAddress());
@@ -111,11 +127,11 @@ ServersMonitorWindow::ServersMonitorWindow(Parts parts, QWidget *parent)
     auto *counters = new QGridLayout;
     for (int c = 0; c < m_counters.size(); ++c)
         counters->addWidget(m_counters.at(c), c % 7, c / 7);
-    const QList<QLabel *> totals{m_band1024, m_band512, m_band128, m_total, m_actualTotal};
+    const QList<QLabel *> totals { m_band1024, m_band512, m_band128, m_total, m_actualTotal };
     for (int t = 0; t < totals.size(); ++t)
         counters->addWidget(totals.at(t), t, 3);
     auto *buttons = new QHBoxLayout;
-    for (QPushButton *button : {m_refresh, m_down, m_up, m_vnc, m_rdc, m_mobile, m_minimize})
+    for (QPushButton *button : { m_refresh, m_down, m_up, m_vnc, m_rdc, m_mobile, m_minimize })
         buttons->addWidget(button);
     buttons->addStretch(1);
     auto *layout = new QVBoxLayout(this);
@@ -138,13 +154,15 @@ void ServersMonitorWindow::ChangeLanguage()
         headings.append(GetLang(heading));
     m.monitor.setHeadings(headings);
     for (int c = 0; c < m_counters.size(); ++c)
-        m_counters.at(c)->setText(GetLang(StatAnswer::counterNames().at(c)) + QStringLiteral(": ")
-                                  + m_counterValues.at(c));
-    m_band1024->setText(GetLang(QStringLiteral("Connections 1024")) + QStringLiteral(": ") + m_values[Band1024]);
+        m_counters.at(c)->setText(
+            GetLang(StatAnswer::counterNames().at(c)) + QStringLiteral(": ") + m_counterValues.at(c));
+    m_band1024->setText(
+        GetLang(QStringLiteral("Connections 1024")) + QStringLiteral(": ") + m_values[Band1024]);
     m_band512->setText(GetLang(QStringLiteral("Connections 512")) + QStringLiteral(": ") + m_values[Band512]);
     m_band128->setText(GetLang(QStringLiteral("Connections 128")) + QStringLiteral(": ") + m_values[Band128]);
     m_total->setText(GetLang(QStringLiteral("Total")) + QStringLiteral(": ") + m_values[Total]);
-    m_actualTotal->setText(GetLang(QStringLiteral("Actual Total")) + QStringLiteral(": ") + m_values[ActualTotal]);
+    m_actualTotal->setText(
+        GetLang(QStringLiteral("Actual Total")) + QStringLiteral(": ") + m_values[ActualTotal]);
     m_refresh->setText(GetLang(QStringLiteral("Refresh")));
     m_down->setText(GetLang(QStringLiteral("Down")));
     m_up->setText(GetLang(QStringLiteral("Up")));
@@ -158,8 +176,8 @@ void ServersMonitorWindow::ChangeLanguage()
     m_canale->setText(QStringLiteral("Canale"));
     m_restart->setText(GetLang(QStringLiteral("Restart PC")));
     for (int g = 0; g < m_grids.size(); ++g)
-        m_grids.at(g)->setAccessibleName(GetLang(QStringLiteral("Servers")) + QStringLiteral(" ")
-                                         + m_groupCaptions.at(g));
+        m_grids.at(g)->setAccessibleName(
+            GetLang(QStringLiteral("Servers")) + QStringLiteral(" ") + m_groupCaptions.at(g));
 }
 
 QString ServersMonitorWindow::baseAddress() const
@@ -252,7 +270,8 @@ void ServersMonitorWindow::Refresh()
             m.playAlert();
         if (m.balloon)
             m.balloon(GetLang(QStringLiteral("downtime alert")),
-                      QString::number(totals.offline) + u' ' + GetLang(QStringLiteral("servers offline")), kAlertMs);
+                QString::number(totals.offline) + u' ' + GetLang(QStringLiteral("servers offline")),
+                kAlertMs);
     }
 }
 
@@ -295,16 +314,17 @@ void ServersMonitorWindow::startRemote(bool vnc, const QString &host)
     const RemoteHost::Launch launch = vnc ? RemoteHost::vnc(host) : RemoteHost::rdc(host);
     DiagnosticLog::write(QStringLiteral("admin"), launch.program + u' ' + launch.arguments.join(u' '));
     if (!m.startProgram || !m.startProgram(launch.program, launch.arguments))
-        InfoBox(this, vnc ? QStringLiteral("The VNC viewer could not be started...")
-                          : QStringLiteral("The remote desktop client could not be started..."));
+        InfoBox(this,
+            vnc ? QStringLiteral("The VNC viewer could not be started...")
+                : QStringLiteral("The remote desktop client could not be started..."));
 }
 
 void ServersMonitorWindow::canale()
 {
     if (m_tabs->currentIndex() != 0)
         return;
-    const QUrl page = RemoteHost::channelsPage(selectedServer(ServerTableModel::Server),
-                                               selectedServer(ServerTableModel::Online));
+    const QUrl page = RemoteHost::channelsPage(
+        selectedServer(ServerTableModel::Server), selectedServer(ServerTableModel::Online));
     if (page.isEmpty()) {
         InfoBox(this, QStringLiteral("This is not a valid server name..."));
         return;
@@ -324,7 +344,7 @@ void ServersMonitorWindow::restartPc()
     const QString question = GetLang(QStringLiteral("Please confirm the restart of this machine (")) + server
         + GetLang(QStringLiteral("). Are you sure?"));
     if (PlainMessageBox(this, question, QMessageBox::Yes | QMessageBox::No, QMessageBox::Question)
-        == QMessageBox::Yes
+            == QMessageBox::Yes
         && m.openUrl)
         m.openUrl(page);
 }

@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QUrl>
 #include <QVector>
+
 #include <functional>
 
 class QCheckBox;
@@ -21,23 +22,21 @@ class ServersMonitor;
 // auto-refresh every minute in "Auto Mode" with an alert when servers are
 // offline. The work is ServersMonitor's; remote access to a server runs the
 // desktop's VNC viewer or remote desktop client as programs of their own.
-class ServersMonitorWindow : public QDialog
-{
+class ServersMonitorWindow : public QDialog {
     Q_OBJECT
 public:
     static constexpr int kRepaintMs = 1000;
     static constexpr int kAutoRefreshMs = 60000;
     static constexpr int kAlertMs = 10000;
 
-    struct Parts
-    {
+    struct Parts {
         ServersMonitor &monitor;
-        std::function<QStringList()> networks;               // the network selector's entries
-        std::function<QString()> currentNetwork;             // preselected
+        std::function<QStringList()> networks; // the network selector's entries
+        std::function<QString()> currentNetwork; // preselected
         std::function<QString(const QString &network)> address; // base address of a network
-        std::function<void()> playAlert;                      // "notify.wav"
+        std::function<void()> playAlert; // "notify.wav"
         std::function<void(const QString &title, const QString &text, int ms)> balloon;
-        std::function<void()> minimizeToTray;                 // the main window and this one
+        std::function<void()> minimizeToTray; // the main window and this one
         std::function<void(const QString &baseAddress)> openMobile;
         std::function<bool(const QString &program, const QStringList &arguments)> startProgram;
         std::function<void(const QUrl &address)> openUrl;

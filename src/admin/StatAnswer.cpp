@@ -28,14 +28,13 @@ qint64 StatAnswer::Row::connections() const
 
 const QStringList &StatAnswer::counterNames()
 {
-    static const QStringList names{
-        QStringLiteral("Uptime"),          QStringLiteral("New Accounts"),   QStringLiteral("Updated Profiles"),
-        QStringLiteral("Logins"),          QStringLiteral("Channel Changes"), QStringLiteral("Live Requests"),
-        QStringLiteral("Re-Run Requests"), QStringLiteral("VOD Requests"),   QStringLiteral("Password Recoveries"),
-        QStringLiteral("Charge"),          QStringLiteral("Windows Desktop"), QStringLiteral("Windows Mobile"),
-        QStringLiteral("Linux"),           QStringLiteral("Mac"),            QStringLiteral("STB"),
-        QStringLiteral("Browser"),         QStringLiteral("VOIP mins"),      QStringLiteral("Ads Views"),
-        QStringLiteral("Ads Clicks")};
+    static const QStringList names { QStringLiteral("Uptime"), QStringLiteral("New Accounts"),
+        QStringLiteral("Updated Profiles"), QStringLiteral("Logins"), QStringLiteral("Channel Changes"),
+        QStringLiteral("Live Requests"), QStringLiteral("Re-Run Requests"), QStringLiteral("VOD Requests"),
+        QStringLiteral("Password Recoveries"), QStringLiteral("Charge"), QStringLiteral("Windows Desktop"),
+        QStringLiteral("Windows Mobile"), QStringLiteral("Linux"), QStringLiteral("Mac"),
+        QStringLiteral("STB"), QStringLiteral("Browser"), QStringLiteral("VOIP mins"),
+        QStringLiteral("Ads Views"), QStringLiteral("Ads Clicks") };
     return names;
 }
 

@@ -11,8 +11,7 @@
 // An answer that is short, names a group it did not list, or whose counts
 // and totals are not numbers is refused as a whole: the monitor then shows
 // "Error" and never a part of the tables or a wrong total.
-struct StatAnswer
-{
+struct StatAnswer {
     static constexpr int kCounterCount = 19;
     static constexpr int kMaxGroups = 7;
     static constexpr int kRowFields = 11;
@@ -20,10 +19,9 @@ struct StatAnswer
     // Reported", "Cons", "Online", "Port", "Band", "Rec", "Total".
     enum Column { Active, Server, Channel, LastReported, Cons, Online, Port, Band, Rec, Total, ColumnCount };
 
-    struct Row
-    {
-        int group = 0;       // index into groups
-        QStringList values;  // ColumnCount texts
+    struct Row {
+        int group = 0; // index into groups
+        QStringList values; // ColumnCount texts
         QString value(Column column) const { return values.value(column); }
         bool active() const { return values.value(Active) == u"True"; }
         // Active and not online: the servers the alert counts.
@@ -32,10 +30,10 @@ struct StatAnswer
     };
 
     bool ok = false;
-    QString error;                 // why the answer was refused (for logs)
-    QStringList counterValues;     // kCounterCount texts, in counterNames() order
-    QStringList groups;            // M names
-    QVector<Row> rows;             // in arrival order
+    QString error; // why the answer was refused (for logs)
+    QStringList counterValues; // kCounterCount texts, in counterNames() order
+    QStringList groups; // M names
+    QVector<Row> rows; // in arrival order
     qint64 grandTotal = 0;
     QString grandTotalText;
 

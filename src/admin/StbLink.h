@@ -10,23 +10,20 @@ struct SessionState;
 // characters, "stbl" (link), "stbq" (the link's expiry) and "stbu" (unlink).
 // A field may hold letters and digits only, so no separator of the command
 // ("|", "^", "/", "~"...) can reach the server inside an address.
-class StbLink
-{
+class StbLink {
 public:
     static constexpr int kFields = 6;
 
     // What the window shows after an action: messages one after the other,
     // and whether the window closes. A message reads: the translation of
     // `english`, `plain` as it is, then the translation of `english2`.
-    struct Message
-    {
+    struct Message {
         enum Kind { Info, Error } kind = Info;
         QString english;
         QString plain;
         QString english2;
     };
-    struct Outcome
-    {
+    struct Outcome {
         QList<Message> messages;
         bool close = false;
     };

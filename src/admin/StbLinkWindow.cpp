@@ -11,8 +11,12 @@
 #include <QVBoxLayout>
 
 StbLinkWindow::StbLinkWindow(StbLink &link, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowCloseButtonHint), m_link(link), m_macLabel(new QLabel(this)),
-      m_connect(new QPushButton(this)), m_disconnect(new QPushButton(this)), m_close(new QPushButton(this))
+    : QDialog(parent, Qt::Dialog | Qt::WindowCloseButtonHint),
+      m_link(link),
+      m_macLabel(new QLabel(this)),
+      m_connect(new QPushButton(this)),
+      m_disconnect(new QPushButton(this)),
+      m_close(new QPushButton(this))
 {
     setObjectName(QStringLiteral("TForm44"));
     auto *row = new QHBoxLayout;
@@ -44,7 +48,8 @@ void StbLinkWindow::ChangeLanguage()
     setWindowTitle(GetLang(QStringLiteral("STB Link")));
     m_macLabel->setText(GetLang(QStringLiteral("MAC Address")));
     for (int f = 0; f < m_fields.size(); ++f)
-        m_fields.at(f)->setAccessibleName(GetLang(QStringLiteral("MAC Address")) + QStringLiteral(" %1").arg(f + 1));
+        m_fields.at(f)->setAccessibleName(
+            GetLang(QStringLiteral("MAC Address")) + QStringLiteral(" %1").arg(f + 1));
     m_connect->setText(GetLang(QStringLiteral("Connect STB to your account")));
     m_disconnect->setText(GetLang(QStringLiteral("Disconnect STB from your account")));
     m_close->setText(GetLang(QStringLiteral("Close")));
@@ -71,7 +76,7 @@ void StbLinkWindow::show(const StbLink::Outcome &outcome)
         if (!message.english2.isEmpty())
             text += GetLang(message.english2);
         PlainMessageBox(this, text, QMessageBox::Ok,
-                        message.kind == StbLink::Message::Error ? QMessageBox::Critical : QMessageBox::Information);
+            message.kind == StbLink::Message::Error ? QMessageBox::Critical : QMessageBox::Information);
     }
     if (outcome.close)
         accept();

@@ -12,8 +12,7 @@ class QPushButton;
 // "STB Link": six two-character fields for the set-top box's MAC address,
 // "Connect STB to your account", "Disconnect STB from your account" and
 // "Close". The requests and answers are StbLink's.
-class StbLinkWindow : public QDialog
-{
+class StbLinkWindow : public QDialog {
     Q_OBJECT
 public:
     explicit StbLinkWindow(StbLink &link, QWidget *parent = nullptr);

@@ -12,20 +12,19 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
+
 #include <gtest/gtest.h>
 
 namespace {
 
-class StatServer : public HttpTransport
-{
+class StatServer : public HttpTransport {
 public:
     QByteArray answer;
-    HttpResult get(const QByteArray &) override { return {true, 200, answer, {}}; }
+    HttpResult get(const QByteArray &) override { return { true, 200, answer, {} }; }
 };
 
 // Presses OK on each message box that shows and keeps its text.
-class BoxCloser
-{
+class BoxCloser {
 public:
     BoxCloser()
     {
@@ -34,10 +33,13 @@ public:
             if (!box || box == m_last)
                 return;
             m_last = box;
-            QMetaObject::invokeMethod(box, [this, box] {
-                texts.append(box->text());
-                box->buttons().front()->click();
-            }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                box,
+                [this, box] {
+                    texts.append(box->text());
+                    box->buttons().front()->click();
+                },
+                Qt::QueuedConnection);
         });
         m_timer.start(5);
     }
@@ -59,27 +61,60 @@ QString labelStartingWith(QWidget *window, const QString &start)
 TEST(ServersMonitorWindow, TabsPerGroupTotalsAlertAndRemoteAccess)
 {
     // Two groups; s2 and s3 are offline; the second row's server would be an option of the viewer.
-    QStringList fields{QStringLiteral("3")};
+    QStringList fields { QStringLiteral("3") };
     for (int c = 0; c < 19; ++c)
         fields.append(QString::number(c));
-    fields << "2" << "Live" << "Rerun";
-    fields << "Live" << "True" << "s1.example" << "News" << "t" << "10" << "81" << "80" << "1024" << "True" << "10";
-    fields << "Live" << "True" << "-via" << "" << "t" << "5" << "False" << "80" << "512" << "False" << "5";
-    fields << "Rerun" << "True" << "s3.example" << "Sport" << "t" << "7" << "False" << "80" << "128" << "True" << "7";
+    fields << "2"
+           << "Live"
+           << "Rerun";
+    fields << "Live"
+           << "True"
+           << "s1.example"
+           << "News"
+           << "t"
+           << "10"
+           << "81"
+           << "80"
+           << "1024"
+           << "True"
+           << "10";
+    fields << "Live"
+           << "True"
+           << "-via"
+           << ""
+           << "t"
+           << "5"
+           << "False"
+           << "80"
+           << "512"
+           << "False"
+           << "5";
+    fields << "Rerun"
+           << "True"
+           << "s3.example"
+           << "Sport"
+           << "t"
+           << "7"
+           << "False"
+           << "80"
+           << "128"
+           << "True"
+           << "7";
     fields << "22";
     StatServer server;
     server.answer = fields.join(u'_').toUtf8();
     CommandChannel channel(server);
     SessionState session;
-    ServersMonitor monitor({channel, session, [](const QString &, int) { return true; }});
+    ServersMonitor monitor({ channel, session, [](const QString &, int) { return true; } });
 
     QStringList balloons;
     int alerts = 0;
     QStringList started;
-    ServersMonitorWindow::Parts parts{monitor, {}, {}, {}, {}, {}, {}, {}, {}, {}};
-    parts.networks = [] { return QStringList{"Tessel", "Velmar"}; };
+    ServersMonitorWindow::Parts parts { monitor, {}, {}, {}, {}, {}, {}, {}, {}, {} };
+    parts.networks = [] { return QStringList { "Tessel", "Velmar" }; };
     parts.currentNetwork = [] { return QStringLiteral("velmar"); };
-    parts.address = [](const QString &network) { return QStringLiteral("http://") + network.toLower() + ".example"; };
+    parts.address
+        = [](const QString &network) { return QStringLiteral("http://") + network.toLower() + ".example"; };
     parts.playAlert = [&] { ++alerts; };
     parts.balloon = [&](const QString &title, const QString &text, int) { balloons << title + u'|' + text; };
     parts.startProgram = [&](const QString &program, const QStringList &arguments) {
@@ -105,7 +140,7 @@ TEST(ServersMonitorWindow, TabsPerGroupTotalsAlertAndRemoteAccess)
     EXPECT_EQ(labelStartingWith(&window, QStringLiteral("Actual Total")), u"Actual Total: 21");
     EXPECT_EQ(labelStartingWith(&window, QStringLiteral("Logins")), u"Logins: 3");
     EXPECT_EQ(alerts, 1);
-    EXPECT_EQ(balloons, QStringList{"downtime alert|2 servers offline"});
+    EXPECT_EQ(balloons, QStringList { "downtime alert|2 servers offline" });
 
     QAction *realVnc = nullptr;
     for (QAction *action : window.findChildren<QAction *>())
@@ -116,10 +151,10 @@ TEST(ServersMonitorWindow, TabsPerGroupTotalsAlertAndRemoteAccess)
     window.grid(0)->selectRow(1);
     realVnc->trigger();
     EXPECT_TRUE(started.isEmpty());
-    EXPECT_EQ(closer.texts, QStringList{"This is not a valid server name..."});
+    EXPECT_EQ(closer.texts, QStringList { "This is not a valid server name..." });
     window.grid(0)->selectRow(0);
     realVnc->trigger();
-    EXPECT_EQ(started, QStringList{"vncviewer s1.example::4800"});
+    EXPECT_EQ(started, QStringList { "vncviewer s1.example::4800" });
 
     // A broken answer: "Error" in the corner, the rows stay.
     server.answer = "3_1_2";
