@@ -3,9 +3,11 @@
 #include "AccountChecks.h"
 #include "AccountCommands.h"
 #include "AdCommands.h"
+#include "AdminCommands.h"
 #include "ClipCommands.h"
 #include "CommandText.h"
 #include "CommentCommands.h"
+#include "EduCommands.h"
 #include "CommerceStore.h"
 #include "PhoneCommands.h"
 #include "Streams.h"
@@ -98,7 +100,7 @@ std::string joined(const std::vector<std::string> &names, const char *sep)
 } // namespace
 
 Commands::Commands(Store &store, CommerceStore &commerce, Streams &streams, std::string centralBase,
-    AdStore &ads, ClipStore &clips, const std::string &ftpRoot)
+    AdStore &ads, ClipStore &clips, EduStore &edu, const std::string &ftpRoot)
     : m_store(store),
       m_commerce(commerce),
       m_streams(streams),
@@ -109,7 +111,8 @@ Commands::Commands(Store &store, CommerceStore &commerce, Streams &streams, std:
       m_phone(std::make_unique<PhoneCommands>(store)),
       m_subscriptions(std::make_unique<SubscriptionCommands>(store, commerce)),
       m_ads(std::make_unique<AdCommands>(store, ads, ftpRoot)),
-      m_clips(std::make_unique<ClipCommands>(store, clips, streams, ftpRoot))
+      m_clips(std::make_unique<ClipCommands>(store, clips, streams, ftpRoot)),
+      m_edu(std::make_unique<EduCommands>(store, edu, ftpRoot))
 {
 }
 
@@ -166,6 +169,11 @@ Answer Commands::handle(const std::string &text, const RequestInfo &info)
     if (auto answer = m_ads->handle(text, info))
         return *answer;
     if (auto answer = m_clips->handle(text, info))
+        return *answer;
+    if (m_admin)
+        if (auto answer = m_admin->handle(text, info))
+            return *answer;
+    if (auto answer = m_edu->handle(text, info))
         return *answer;
     if (auto answer = m_vod->handle(text, info))
         return *answer;
@@ -521,6 +529,8 @@ Answer Commands::rerun(const std::string &code, const std::string &rest, const R
         }
     }
 
+    // Re-run plays count apart from live ones ("R" + channel) for the content reports.
+    m_store.recordView(account.name, "R" + channel->name, info.now);
     const Quality asked = qualityFromBandwidth(bandwidth);
     const Quality served = servedQuality(*channel, asked);
     // The re-run page strips only "SD" and "LD".

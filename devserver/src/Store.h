@@ -219,6 +219,9 @@ private:
     friend class CommerceStore;
     friend class AdStore;
     friend class ClipStore;
+    friend class AdminStore;
+    friend class ReportQueries;
+    friend class EduStore;
 
     void createSchema();
     void seedOnce(const char *key, void (*seedFunction)(sql::Database &));
