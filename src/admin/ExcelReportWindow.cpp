@@ -50,6 +50,7 @@ ExcelReportWindow::ExcelReportWindow(Parts parts, QWidget *parent)
     for (int month = 1; month <= 12; ++month)
         m_month->addItem(QString::number(month));
     m_month->setCurrentIndex(QDate::currentDate().month() - 1);
+    m_month->setMaxVisibleItems(12); // the whole year at once, without scrolling
     m_status->setObjectName(QStringLiteral("status"));
     m_status->setTextFormat(Qt::PlainText);
 

@@ -24,10 +24,12 @@ printf '[General]\r\nlanguage=English\r\nmainserver=velmar\r\nsound=0\r\n[Login]
 "$bin/kestreltv" --server "velmar=http://127.0.0.1:$port" --log "$work/client.log" 2>>"$work/client-stderr.log" &
 client=$!
 pids+=("$client")
+# The admin account's news message waits for its OK before the sign-in goes on.
+for _ in $(seq 300); do grep -q ' command .*/nmsg' "$work/client.log" 2>/dev/null && break; sleep 0.1; done
+atspi message >/dev/null || fail "no news message"
+atspi press "push button" "OK" || fail "no OK on the news message"
 for _ in $(seq 300); do grep -q ' command .*/gspd' "$work/client.log" 2>/dev/null && break; sleep 0.1; done
 grep -q ' command .*/gspd' "$work/client.log" || fail "the client did not sign in"
-# The news message of the admin account waits for its OK.
-if atspi --timeout 3 message >/dev/null 2>&1; then atspi press "push button" "OK" || true; fi
 
 # The totals of a "stat" answer, as the monitor must show them.
 stat_totals() {
@@ -68,6 +70,11 @@ matches() {
     [ "$ok" = 1 ]
 }
 matches "$before" || matches "$after" || { echo "$shown" >&2; fail "the monitor shows other totals than $before / $after"; }
+
+# The monitor closes with Escape (its cells would answer to the month's names).
+monitor=$(xdotool search --onlyvisible --name '^Admin$' | head -n1)
+xdotool windowfocus --sync "$monitor" key Escape
+atspi gone "push button" "VNC Server" || fail "the monitor did not close"
 
 # Excel: "sta2" lets the admin in; the web report of March 2014.
 atspi press "push button" "Excel" || fail "no Excel button"
