@@ -4,7 +4,8 @@
 # against the demo network's own "stat" answer; then open "Excel", make the
 # web report of March 2014 and check that the desktop's spreadsheet program
 # (a stand-in xdg-open in PATH that records what it is given) received a
-# workbook holding that month's statistics from the server's archive.
+# workbook holding that month's statistics from the server's archive; an
+# archive with entries outside its folder is refused and nothing of it written.
 # The windows are driven by the names of their controls (atspi.py).
 # Usage: admin_e2e.sh BIN_DIR SCREENSHOT
 set -euo pipefail
@@ -48,7 +49,12 @@ first = sum(1 for r in rows if r[0] == groups[0])
 print("Connections 1024: %d|Total: %d|Actual Total: %d|%s" % (band["1024"], total,
       total + offline_outside - first * (m - 1), groups[-1]))'
 }
-before=$(stat_totals)
+# The servers report every few seconds, each at its own moment: the demo
+# network's answer is sampled all along, and the monitor must show one of them.
+( while :; do stat_totals >>"$work/samples.txt"; sleep 0.2; done ) &
+sampler=$!
+pids+=("$sampler")
+sleep 0.5
 atspi tab Admin || fail "no Admin page"
 atspi press "push button" "Servers" || fail "no Servers button"
 for _ in $(seq 100); do grep -q ' command .*/statadmin|' "$work/client.log" && break; sleep 0.1; done
@@ -59,17 +65,18 @@ for _ in $(seq 50); do
     grep -q "'Total: [0-9]" <<<"$shown" && break
     sleep 0.2
 done
-after=$(stat_totals)
+sleep 0.5
+kill "$sampler"
 import -window root "${shot%.png}-monitor.png"
-# The answer may change between two reports of the servers: the window shows one of them.
 matches() {
-    local expected=$1 ok=1
-    IFS='|' read -r band total actual lastgroup <<<"$expected"
-    for text in "$band" "$total" "$actual"; do grep -q -F "'$text'" <<<"$shown" || ok=0; done
-    grep -q -F "'$lastgroup'" <<<"$shown" || ok=0
+    local ok=1
+    IFS='|' read -r band total actual lastgroup <<<"$1"
+    for text in "$band" "$total" "$actual" "$lastgroup"; do grep -q -F "'$text'" <<<"$shown" || ok=0; done
     [ "$ok" = 1 ]
 }
-matches "$before" || matches "$after" || { echo "$shown" >&2; fail "the monitor shows other totals than $before / $after"; }
+found=0
+while read -r sample; do matches "$sample" && { found=1; break; }; done < <(sort -u "$work/samples.txt")
+[ "$found" = 1 ] || { echo "$shown" >&2; sort -u "$work/samples.txt" >&2; fail "the monitor shows other totals than the demo network's"; }
 
 # The monitor closes with Escape (its cells would answer to the month's names).
 monitor=$(xdotool search --onlyvisible --name '^Admin$' | head -n1)
@@ -106,6 +113,14 @@ for name in names:
         assert [str(v) for v in got] == want, (want, got)
 print("workbook: %d sheets, %s" % (len(book.sheetnames), ", ".join(book.sheetnames)))
 PY
+
+# An archive whose entries climb out of the folder or name an absolute path is refused whole.
+curl -s "http://127.0.0.1:$port/__admin/report-archives?mode=hostile" >/dev/null
+atspi press "push button" "Mobile" || fail "no Mobile button"
+atspi wait label "The server sent statistics that cannot be read..." || fail "no message about the hostile archive"
+atspi press "push button" "OK" || fail "no OK on the message"
+[ ! -e "$data/temp/x" ] && [ ! -e "$data/x" ] && [ ! -e /abs ] || fail "an entry of the hostile archive was written"
+[ -z "$(ls -A "$data/temp/mobm" 2>/dev/null)" ] || fail "the hostile archive was unpacked in part"
 
 kill -TERM "$client"
 rc=0; for _ in $(seq 100); do kill -0 "$client" 2>/dev/null || break; sleep 0.1; done; wait "$client" || rc=$?
