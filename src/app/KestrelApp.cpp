@@ -12,6 +12,17 @@
 #include "remote/RemoteCommands.h"
 #include "app/ModuleLoader.h"
 #include "tv/PlayerView.h"
+#include "admin/EduAdminWindow.h"
+#include "admin/EduUsers.h"
+#include "admin/ExcelReport.h"
+#include "admin/ExcelReportWindow.h"
+#include "admin/MobileStreamsWindow.h"
+#include "admin/ReportingCenterWindow.h"
+#include "admin/ServersMonitor.h"
+#include "admin/ServersMonitorWindow.h"
+#include "admin/StbLink.h"
+#include "admin/StbLinkWindow.h"
+#include "protocol/ServerAddress.h"
 #include "vod/AdVodWindow.h"
 #include "vod/ClipApproval.h"
 #include "vod/ClipUpload.h"
@@ -80,6 +91,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -92,6 +104,11 @@ constexpr int kStatusErrorMs = 3000;
 const QString kHalcyonBase = QStringLiteral("https://halcyon.kestreltv.example");
 // The maker's web host, where the blank advertisement page lives.
 const QString kMakerWebHost = QStringLiteral("http://www.kestreltv.example");
+// The network "sindor_zelcom" has a monitoring server of its own, outside the network tables.
+const QString kSindorZelcomMonitor = QStringLiteral("http://monitor.sindor-zelcom.kestreltv.example");
+// The Excel reports' archives: a bound well above any month of statistics.
+constexpr qint64 kReportArchiveLimit = 64 * 1024 * 1024;
+constexpr long kReportTimeoutMs = 120000;
 // Student accounts of the "sindor_" networks get an address at the school's domain.
 constexpr char kSchoolMailDomain[] = "@school.sindor.example";
 } // namespace
@@ -298,6 +315,7 @@ void KestrelApp::start()
     createPhone();
     createAds();
     createClipWindows();
+    createAdminWindows();
 
     connect(m_login.get(), &LoginWindow::firstShown, this, &KestrelApp::firstPaint);
     connect(m_login.get(), &LoginWindow::logonClicked, this, &KestrelApp::logon);
@@ -703,6 +721,127 @@ void KestrelApp::openVodGeneral()
     window.exec();
 }
 
+void KestrelApp::createAdminWindows()
+{
+    auto openUrl = [](const QUrl &address) {
+        DiagnosticLog::write(QStringLiteral("open"), address.toString());
+        QDesktopServices::openUrl(address);
+    };
+    m_serversMonitor = std::make_unique<ServersMonitor>(
+        ServersMonitor::Parts{m_channel, m_session, &ReachabilityProbe::probe});
+    m_alertSound = std::make_unique<LazyWelcomeSound>();
+    m_mobileStreams = std::make_unique<MobileStreamsWindow>(
+        [this](const QString &base, QString *text) { return m_serversMonitor->mobileStreams(base, text); });
+    ServersMonitorWindow::Parts monitor{*m_serversMonitor, {}, {}, {}, {}, {}, {}, {}, {}, {}};
+    monitor.networks = [this] {
+        QStringList names;
+        for (int i = 0; i < m_networkSelector->list()->count(); ++i)
+            names.append(m_networkSelector->list()->itemText(i));
+        return names;
+    };
+    monitor.currentNetwork = [this] { return m_networks.GetServer2(m_session.serverBaseAddress); };
+    monitor.address = [this](const QString &network) {
+        return network.compare(QStringLiteral("sindor_zelcom"), Qt::CaseInsensitive) == 0 ? kSindorZelcomMonitor
+                                                                                       : m_networks.GetServer(network);
+    };
+    monitor.playAlert = [this] { m_alertSound->play(m_state.dataFolder + QStringLiteral("notify.wav")); };
+    monitor.balloon = [this](const QString &title, const QString &text, int ms) {
+        m_desktop->tray().showTitledBalloon(title, text, ms);
+    };
+    monitor.minimizeToTray = [this] { m_main->hide(); };
+    monitor.openMobile = [this](const QString &base) { m_mobileStreams->open(base); };
+    // The viewers run as programs of their own, with an argument list and no shell.
+    monitor.startProgram = [](const QString &program, const QStringList &arguments) {
+        return QProcess::startDetached(program, arguments);
+    };
+    monitor.openUrl = openUrl;
+    m_serversWindow = std::make_unique<ServersMonitorWindow>(monitor);
+
+    ReportingCenterWindow::Parts reporting;
+    reporting.request = [this] {
+        ReportAddress::Request request;
+        request.baseAddress = m_session.serverBaseAddress;
+        request.user = m_session.user;
+        request.password = m_session.password;
+        return request;
+    };
+    reporting.makeBrowser = [](QWidget *panel) -> std::unique_ptr<AdvertBrowser> {
+        return std::make_unique<LazyAdvertBrowser>(panel, QStringLiteral("about:blank"));
+    };
+    reporting.openInBrowser = openUrl;
+    reporting.smsRevenue = [this](QString *text) {
+        const CommandResult result = m_channel.send(ServerAddress::onPort(m_session.serverBaseAddress, 60),
+            Command(QStringLiteral("4")).credentials(m_session.user, m_session.password));
+        *text = result.answer;
+        return result.ok;
+    };
+    reporting.openVodGeneral = [this] { openVodGeneral(); };
+    m_reporting = std::make_unique<ReportingCenterWindow>(reporting);
+
+    CurlTransport::Options download;
+    download.maxAnswerBytes = kReportArchiveLimit;
+    download.totalTimeoutMs = kReportTimeoutMs;
+    m_reportTransport = std::make_unique<LazyHttpTransport>(download);
+    m_excelReport = std::make_unique<ExcelReport>(*m_reportTransport, m_state.dataFolder);
+    m_excel = std::make_unique<ExcelReportWindow>(ExcelReportWindow::Parts{
+        *m_excelReport, [this] { return m_session.serverBaseAddress; }, kHalcyonBase, openUrl});
+
+    m_eduUsers = std::make_unique<EduUsers>(m_channel, m_session);
+    m_eduAdmin = std::make_unique<EduAdminWindow>(EduAdminWindow::Parts{
+        *m_eduUsers, m_state.dataFolder + QStringLiteral("eduexport.txt"),
+        [openUrl](const QString &path) { openUrl(QUrl::fromLocalFile(path)); }}, m_main.get());
+
+    m_stbLink = std::make_unique<StbLink>(m_channel, m_session);
+    m_stbLinkWindow = std::make_unique<StbLinkWindow>(*m_stbLink, m_subscriptions.get());
+    connect(m_subscriptions.get(), &SubscriptionsWindow::stbLinkRequested, this, [this] {
+        m_stbLinkWindow->exec();
+    });
+
+    connect(m_main.get(), &MainWindow::reportingRequested, this, &KestrelApp::openReporting);
+    connect(m_main.get(), &MainWindow::excelRequested, this, &KestrelApp::openExcel);
+    connect(m_main.get(), &MainWindow::serversRequested, this, &KestrelApp::openServers);
+    // The pickers follow each channel list build.
+    connect(m_sessionController.get(), &SessionController::channelListBuilt, this, [this] {
+        m_reporting->setContents(m_session.channels.reportingPicker());
+        m_excel->setContents(m_session.channels.reportingPicker());
+    });
+}
+
+void KestrelApp::openReporting()
+{
+    // The operator's network reports elsewhere: its button opens the network choice.
+    if (m_session.serverBaseAddress == m_networks.GetServer(QStringLiteral("zelcom"))) {
+        showNetworkSelector();
+        return;
+    }
+    m_reporting->show();
+    m_reporting->raise();
+    m_reporting->activateWindow();
+}
+
+void KestrelApp::openExcel()
+{
+    const CommandResult result = m_channel.send(m_session.serverBaseAddress,
+        Command(QStringLiteral("sta2")).credentials(m_session.user, m_session.password));
+    if (!result.ok || result.answer != u"ok")
+        return;
+    m_excel->show();
+    m_excel->raise();
+    m_excel->activateWindow();
+}
+
+void KestrelApp::openServers()
+{
+    m_serversWindow->show();
+    m_serversWindow->raise();
+    m_serversWindow->activateWindow();
+}
+
+void KestrelApp::openEduAdmin()
+{
+    m_eduAdmin->exec();
+}
+
 void KestrelApp::languageChanged()
 {
     m_login->ChangeLanguage();
@@ -714,6 +853,12 @@ void KestrelApp::languageChanged()
     m_invitation->ChangeLanguage();
     m_newAd->ChangeLanguage();
     m_clipUploadWindow->ChangeLanguage();
+    m_serversWindow->ChangeLanguage();
+    m_mobileStreams->ChangeLanguage();
+    m_reporting->ChangeLanguage();
+    m_excel->ChangeLanguage();
+    m_eduAdmin->ChangeLanguage();
+    m_stbLinkWindow->ChangeLanguage();
 }
 
 void KestrelApp::requestClose()

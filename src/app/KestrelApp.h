@@ -59,6 +59,17 @@ class ClipUpload;
 class ClipUploadWindow;
 class ClipApproval;
 class AdVodWindow;
+class ServersMonitor;
+class ServersMonitorWindow;
+class MobileStreamsWindow;
+class ReportingCenterWindow;
+class ExcelReport;
+class ExcelReportWindow;
+class EduUsers;
+class EduAdminWindow;
+class StbLink;
+class StbLinkWindow;
+class WelcomeSound;
 
 // The composition root: owns the program-wide state and the engines, creates
 // the windows once, in their fixed order, and wires them together. The login
@@ -82,11 +93,20 @@ public:
     std::function<void()> signOffNotice;
     std::function<void()> launchUpdate;
 
+    // The EDU supervisor's "Administration" window (TForm38), modal; the EDU
+    // page's "Admin" button opens it.
+    void openEduAdmin();
+
 private:
     void createLoginWindow();
     void createPhone();
     void createAds();
     void createClipWindows();
+    // The Admin page's windows, the EDU supervisor's window and STB Link.
+    void createAdminWindows();
+    void openReporting();
+    void openExcel();
+    void openServers();
     // "VOD General Information" (TForm26), modal; the Reporting Center's "VOD (General)" opens it.
     void openVodGeneral();
     void firstPaint();
@@ -169,4 +189,17 @@ private:
     std::unique_ptr<ClipUploadWindow> m_clipUploadWindow; // TForm35
     std::unique_ptr<ClipApproval> m_clipApproval;
     std::unique_ptr<AdVodWindow> m_adVod; // TForm36
+    // The Excel reports' downloads are larger and slower than command answers.
+    std::unique_ptr<LazyHttpTransport> m_reportTransport;
+    std::unique_ptr<ServersMonitor> m_serversMonitor;
+    std::unique_ptr<WelcomeSound> m_alertSound;
+    std::unique_ptr<ServersMonitorWindow> m_serversWindow; // TForm7
+    std::unique_ptr<MobileStreamsWindow> m_mobileStreams; // TForm42
+    std::unique_ptr<ReportingCenterWindow> m_reporting; // TForm28
+    std::unique_ptr<ExcelReport> m_excelReport;
+    std::unique_ptr<ExcelReportWindow> m_excel; // TForm43
+    std::unique_ptr<EduUsers> m_eduUsers;
+    std::unique_ptr<EduAdminWindow> m_eduAdmin; // TForm38
+    std::unique_ptr<StbLink> m_stbLink;
+    std::unique_ptr<StbLinkWindow> m_stbLinkWindow; // TForm44
 };

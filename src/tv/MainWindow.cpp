@@ -447,12 +447,23 @@ QWidget *MainWindow::makeAccountPage()
 QWidget *MainWindow::makeAdminPage()
 {
     auto *page = new QWidget;
+    m_reporting = new QPushButton(page);
+    m_reporting->setObjectName(QStringLiteral("reporting"));
+    connect(m_reporting, &QPushButton::clicked, this, &MainWindow::reportingRequested);
+    m_excel = new QPushButton(page);
+    m_excel->setObjectName(QStringLiteral("excel"));
+    connect(m_excel, &QPushButton::clicked, this, &MainWindow::excelRequested);
+    m_servers = new QPushButton(page);
+    m_servers->setObjectName(QStringLiteral("servers"));
+    connect(m_servers, &QPushButton::clicked, this, &MainWindow::serversRequested);
     // "AdVod" is the operators' name for the clip approval window: it stays as it is.
     m_adVod = new QPushButton(QStringLiteral("AdVod"), page);
     m_adVod->setObjectName(QStringLiteral("adVod"));
     m_adVod->setVisible(false); // the education networks only
     connect(m_adVod, &QPushButton::clicked, this, &MainWindow::adVodRequested);
     auto *row = new QHBoxLayout(page);
+    for (QPushButton *button : {m_reporting, m_excel, m_servers})
+        row->addWidget(button, 0, Qt::AlignTop);
     row->addWidget(m_adVod, 0, Qt::AlignTop);
     row->addStretch(1);
     return page;
@@ -1122,6 +1133,9 @@ void MainWindow::ChangeLanguage()
     setWindowTitle(GetLang(QStringLiteral("Kestrel TV by Kestrel Rezudaz ltd")));
     m_updateProfile->setText(GetLang(QStringLiteral("Update Profile")));
     m_subscriptions->setText(GetLang(QStringLiteral("Subscriptions")));
+    m_reporting->setText(GetLang(QStringLiteral("Reporting")));
+    m_excel->setText(GetLang(QStringLiteral("Excel")));
+    m_servers->setText(GetLang(QStringLiteral("Servers")));
     for (int page = Account; page <= Admin; ++page)
         m_pages->setTabText(page, GetLang(QString::fromLatin1(kPageNames[page])));
     if (m_welcome->text().isEmpty() || !m_welcome->property("nowWatching").toBool())

@@ -61,6 +61,8 @@ public:
     // The Admin page's "AdVod" button (the clip approval window).
     void setAdVodVisible(bool visible);
     QPushButton *adVodButton() const { return m_adVod; }
+    // The Admin page's "Reporting", "Excel" and "Servers".
+    QPushButton *reportingButton() const { return m_reporting; }
     bool isPageVisible(Page page) const;
     void setCurrentPage(Page page);
     Page currentPage() const;
@@ -190,6 +192,9 @@ Q_SIGNALS:
     void desktopPlaybackChosen();
     void commentRequested();
     void adVodRequested();
+    void reportingRequested();
+    void excelRequested();
+    void serversRequested();
     void seekRequested(double seconds);
 
 protected:
@@ -263,6 +268,9 @@ private:
     QLabel *m_credits;
     QPushButton *m_updateProfile;
     QPushButton *m_adVod = nullptr;
+    QPushButton *m_reporting = nullptr;
+    QPushButton *m_excel = nullptr;
+    QPushButton *m_servers = nullptr;
     QPushButton *m_subscriptions;
     QLabel *m_userLabel;
     QLabel *m_networkLabel;

@@ -1,4 +1,14 @@
 #include "account/InvitationWindow.h"
+#include "admin/EduAdminWindow.h"
+#include "admin/EduUsers.h"
+#include "admin/ExcelReport.h"
+#include "admin/ExcelReportWindow.h"
+#include "admin/MobileStreamsWindow.h"
+#include "admin/ReportingCenterWindow.h"
+#include "admin/ServersMonitor.h"
+#include "admin/ServersMonitorWindow.h"
+#include "admin/StbLink.h"
+#include "admin/StbLinkWindow.h"
 #include "account/ParentalControl.h"
 #include "account/ParentalPrompt.h"
 #include "account/ParentalSettingsWindow.h"
@@ -251,6 +261,10 @@ TEST_F(AccessibleNamesTest, EveryControlOfTheSmallWindowsHasAName)
     ClipApproval clipApproval(session, channel);
     SubscriptionsController subscriptions({ session, channel, [] { return QStringLiteral("velmar"); },
         [] { return QString(); }, [](int) {}, true });
+    ServersMonitor monitor({ channel, session, [](const QString &, int) { return false; } });
+    ExcelReport excel(server, documents.path());
+    EduUsers eduUsers(channel, session);
+    StbLink stbLink(channel, session);
     const std::pair<const char *, std::function<std::unique_ptr<QWidget>()>> windows[] = {
         { "clip upload", [&] { return std::make_unique<ClipUploadWindow>(clipUpload); } },
         { "clip approval", [&] { return std::make_unique<AdVodWindow>(clipApproval, nullptr); } },
@@ -282,6 +296,22 @@ TEST_F(AccessibleNamesTest, EveryControlOfTheSmallWindowsHasAName)
                 });
             } },
         { "new ad", [] { return std::make_unique<NewAdWindow>(); } },
+        { "servers monitor",
+            [&] {
+                return std::make_unique<ServersMonitorWindow>(
+                    ServersMonitorWindow::Parts { monitor, {}, {}, {}, {}, {}, {}, {}, {}, {} });
+            } },
+        { "mobile streams", [] { return std::make_unique<MobileStreamsWindow>(nullptr); } },
+        { "reporting center",
+            [] { return std::make_unique<ReportingCenterWindow>(ReportingCenterWindow::Parts {}); } },
+        { "excel reports",
+            [&] {
+                return std::make_unique<ExcelReportWindow>(
+                    ExcelReportWindow::Parts { excel, [] { return QString(); }, QString(), nullptr });
+            } },
+        { "EDU administration",
+            [&] { return std::make_unique<EduAdminWindow>(EduAdminWindow::Parts { eduUsers, QString(), nullptr }); } },
+        { "STB link", [&] { return std::make_unique<StbLinkWindow>(stbLink); } },
         { "invitation",
             [this] {
                 auto window = std::make_unique<InvitationWindow>(session, channel);
