@@ -1,0 +1,42 @@
+#include "UploadPlan.h"
+
+#include "protocol/FtpAddress.h"
+
+#include <QFileInfo>
+
+UploadPlan UploadPlan::make(
+    const QString &folder, const QString &name, const QString &mode, const QVector<Item> &items)
+{
+    UploadPlan plan;
+    plan.m_steps.append({ folder + QStringLiteral("test.ini"), name + QStringLiteral(".ini"), 0, 0 });
+    const QString preface = name + QStringLiteral("_preface.txt");
+    plan.m_steps.append({ folder + preface, preface, kPauseMs, 0 });
+    const bool pages = mode == u"curs" || mode == u"magazin";
+    const auto add = [&](const QString &file) {
+        if (file.isEmpty())
+            return;
+        // A name taken from the item file: only a plain name of this folder.
+        if (!FtpAddress::isSafeName(file)) {
+            plan.m_unsafe.append(file);
+            return;
+        }
+        plan.m_steps.append({ folder + file, file, 0, kPauseMs });
+    };
+    for (const Item &item : items) {
+        add(item.mediaFile);
+        if (pages)
+            add(item.slide);
+    }
+    return plan;
+}
+
+QString UploadPlan::missingFile() const
+{
+    if (!m_unsafe.isEmpty())
+        return m_unsafe.first();
+    for (const Step &step : m_steps) {
+        if (!QFileInfo(step.localFile).isFile())
+            return step.remoteName;
+    }
+    return {};
+}
