@@ -77,8 +77,9 @@ AuthoringWindow::AuthoringWindow(QWidget *parent)
 
     auto *form = new QGridLayout;
     int row = 0;
-    for (auto [label, field] : { std::pair<QLabel *, QWidget *> { m_nameLabel, m_name }, { m_subjectLabel, m_subject },
-             { m_classLabel, m_class }, { m_startLabel, m_start }, { m_endLabel, m_end } }) {
+    for (auto [label, field] :
+        { std::pair<QLabel *, QWidget *> { m_nameLabel, m_name }, { m_subjectLabel, m_subject },
+            { m_classLabel, m_class }, { m_startLabel, m_start }, { m_endLabel, m_end } }) {
         form->addWidget(label, row, 0);
         form->addWidget(field, row++, 1);
     }
@@ -124,9 +125,9 @@ AuthoringWindow::AuthoringWindow(QWidget *parent)
 QStringList AuthoringWindow::subjects()
 {
     return { QStringLiteral("Biology"), QStringLiteral("Chemistry"), QStringLiteral("Computer Science"),
-        QStringLiteral("English"), QStringLiteral("French"), QStringLiteral("Geograhpy"), QStringLiteral("Math"),
-        QStringLiteral("Music"), QStringLiteral("Physical Education"), QStringLiteral("Physics"),
-        QStringLiteral("Romanian"), QStringLiteral("OTHER") };
+        QStringLiteral("English"), QStringLiteral("French"), QStringLiteral("Geograhpy"),
+        QStringLiteral("Math"), QStringLiteral("Music"), QStringLiteral("Physical Education"),
+        QStringLiteral("Physics"), QStringLiteral("Romanian"), QStringLiteral("OTHER") };
 }
 
 QStringList AuthoringWindow::classes()
@@ -153,8 +154,10 @@ void AuthoringWindow::ChangeLanguage()
     m_startLabel->setText(GetLang(QStringLiteral("Start Date")));
     m_endLabel->setText(GetLang(QStringLiteral("End Date")));
     const bool pages = m_mode == u"curs" || m_mode == u"magazin";
-    m_itemsLabel->setText(GetLang(
-        m_mode == u"magazin" ? QStringLiteral("Catalogs") : (pages ? QStringLiteral("Slides") : QStringLiteral("Questions"))));
+    m_itemsLabel->setText(
+        GetLang(m_mode == u"magazin" ? QStringLiteral("Catalogs")
+                                     : (pages ? QStringLiteral("Slides") : QStringLiteral("Questions"))));
+    m_items->setAccessibleName(m_itemsLabel->text());
     m_add->setText(GetLang(QStringLiteral("Add")));
     m_modify->setText(GetLang(QStringLiteral("Modify")));
     m_remove->setText(GetLang(QStringLiteral("Remove")));

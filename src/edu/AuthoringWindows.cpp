@@ -10,8 +10,9 @@ AuthoringWindows::AuthoringWindows(
     SessionState &session, CommandChannel &channel, const QString &dataFolder, QWidget *parent)
     : m_window(std::make_unique<AuthoringWindow>(parent))
 {
-    m_controller = std::make_unique<AuthoringController>(AuthoringController::Parts { session, channel, *m_window,
-        dataFolder, [](const FtpTransfer::Options &options) { return std::make_unique<LazyFtpTransfer>(options); } });
+    m_controller = std::make_unique<AuthoringController>(
+        AuthoringController::Parts { session, channel, *m_window, dataFolder,
+            [](const FtpTransfer::Options &options) { return std::make_unique<LazyFtpTransfer>(options); } });
     m_questions = std::make_unique<QuestionEditorWindow>(m_controller->draft(), m_window.get());
     m_pages = std::make_unique<PageEditorWindow>(m_controller->draft(), m_window.get());
     m_window->setEditors(m_questions.get(), m_pages.get());

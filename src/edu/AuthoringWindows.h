@@ -17,7 +17,8 @@ class QuestionEditorWindow;
 // here.
 class AuthoringWindows {
 public:
-    AuthoringWindows(SessionState &session, CommandChannel &channel, const QString &dataFolder, QWidget *parent);
+    AuthoringWindows(
+        SessionState &session, CommandChannel &channel, const QString &dataFolder, QWidget *parent);
     ~AuthoringWindows();
 
     void newEntry(const QString &mode);

@@ -137,7 +137,9 @@ void PageEditorWindow::apply()
     QString error;
     const AuthoringChecks::Refusal refusal = m_draft.putPage(m_index, p, m_mode, &error);
     if (refusal.refused()) {
-        PlainMessageBox(this, GetLang(refusal.text) + refusal.suffix + (error.isEmpty() ? QString() : QStringLiteral("\n\n") + error));
+        PlainMessageBox(this,
+            GetLang(refusal.text) + refusal.suffix
+                + (error.isEmpty() ? QString() : QStringLiteral("\n\n") + error));
         return;
     }
     accept();

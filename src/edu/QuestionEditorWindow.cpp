@@ -155,7 +155,9 @@ void QuestionEditorWindow::apply()
     QString error;
     const AuthoringChecks::Refusal refusal = m_draft.putQuestion(m_index, q, m_mode, &error);
     if (refusal.refused()) {
-        PlainMessageBox(this, GetLang(refusal.text) + refusal.suffix + (error.isEmpty() ? QString() : QStringLiteral("\n\n") + error));
+        PlainMessageBox(this,
+            GetLang(refusal.text) + refusal.suffix
+                + (error.isEmpty() ? QString() : QStringLiteral("\n\n") + error));
         return;
     }
     accept();

@@ -11,6 +11,10 @@
 #include "account/SubscriptionsController.h"
 #include "account/SubscriptionsWindow.h"
 #include "app/AppState.h"
+#include "edu/AuthoringDraft.h"
+#include "edu/AuthoringWindow.h"
+#include "edu/PageEditorWindow.h"
+#include "edu/QuestionEditorWindow.h"
 #include "app/Catalogue.h"
 #include "app/CredentialStore.h"
 #include "app/LanguageSelector.h"
@@ -249,6 +253,7 @@ TEST_F(AccessibleNamesTest, EveryControlOfTheSmallWindowsHasAName)
         documents.file(QStringLiteral("phonebook.lst")), documents.file(QStringLiteral("phonebook.ini")));
     ClipUpload clipUpload({ session, channel, documents.path() });
     ClipApproval clipApproval(session, channel);
+    AuthoringDraft draft(documents.path() + QStringLiteral("temp/"));
     SubscriptionsController subscriptions({ session, channel, [] { return QStringLiteral("velmar"); },
         [] { return QString(); }, [](int) {}, true });
     const std::pair<const char *, std::function<std::unique_ptr<QWidget>()>> windows[] = {
@@ -282,6 +287,9 @@ TEST_F(AccessibleNamesTest, EveryControlOfTheSmallWindowsHasAName)
                 });
             } },
         { "new ad", [] { return std::make_unique<NewAdWindow>(); } },
+        { "test authoring", [] { return std::make_unique<AuthoringWindow>(); } },
+        { "question editor", [&] { return std::make_unique<QuestionEditorWindow>(draft); } },
+        { "page editor", [&] { return std::make_unique<PageEditorWindow>(draft); } },
         { "invitation",
             [this] {
                 auto window = std::make_unique<InvitationWindow>(session, channel);
