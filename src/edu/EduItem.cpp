@@ -23,6 +23,16 @@ bool isListKey(const QString &key)
     return ok;
 }
 
+// A value read from the file, written so that it reads back the same: INI
+// readers drop blanks at its ends and one pair of quotes around it, which a
+// pair of double quotes around the whole value keeps.
+QString keptValue(const QString &value)
+{
+    const bool quoted = value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'')
+        && value.back() == value.front();
+    return quoted || value.trimmed() != value ? u'"' + value + u'"' : value;
+}
+
 bool containsName(const QStringList &names, const QString &name)
 {
     return names.contains(name, Qt::CaseInsensitive);
@@ -233,7 +243,7 @@ QByteArray EduItem::toBytes() const
     setIf(kGeneral, QStringLiteral("c2"), className);
     setIf(kGeneral, QStringLiteral("credits"), credits);
     for (const auto &[key, value] : m_otherGeneral)
-        doc.setValue(kGeneral, key, value);
+        doc.setValue(kGeneral, key, keptValue(value));
 
     // Section names compare without letter case: two entries whose texts
     // differ only in case share the first one's section.
@@ -257,7 +267,7 @@ QByteArray EduItem::toBytes() const
             continue;
         written.append(name);
         for (const auto &[key, value] : lines)
-            doc.setValue(name, key, value);
+            doc.setValue(name, key, keptValue(value));
     }
     return doc.toBytes();
 }
