@@ -3,6 +3,7 @@
 #include "edu/AuthoringDraft.h"
 #include "edu/AuthoringRequest.h"
 #include "edu/AuthoringView.h"
+#include "edu/EduRequest.h"
 #include "edu/UploadPlan.h"
 #include "protocol/CommandChannel.h"
 #include "protocol/HttpTransport.h"
@@ -64,147 +65,150 @@ TEST(AuthoringChecks, EachCheckInItsOrder)
     const struct {
         const char *what;
         std::function<void(Question &)> change;
-        const char *mode;
+        EduKind mode;
         const char *expected;
     } questions[] = {
-        { "empty question", [](Question &q) { q.question.clear(); }, "test",
+        { "empty question", [](Question &q) { q.question.clear(); }, EduKind::Test,
             "You didn't specify the question..." },
-        { "colon", [](Question &q) { q.question = QStringLiteral("a:b"); }, "test",
+        { "colon", [](Question &q) { q.question = QStringLiteral("a:b"); }, EduKind::Test,
             "Please check the title for illegal characters..." },
-        { "above 126", [](Question &q) { q.question = QStringLiteral("caf\u00e9"); }, "test",
+        { "above 126", [](Question &q) { q.question = QStringLiteral("caf\u00e9"); }, EduKind::Test,
             "Please check the title for illegal characters..." },
-        { "reserved", [](Question &q) { q.question = QStringLiteral("com10"); }, "test",
+        { "reserved", [](Question &q) { q.question = QStringLiteral("com10"); }, EduKind::Test,
             "Please check the title for illegal characters..." },
-        { "reserved, other case", [](Question &q) { q.question = QStringLiteral("Con"); }, "test", "" },
-        { "answer 1", [](Question &q) { q.answers[0].clear(); }, "test", "You didn't specify answer 1..." },
-        { "answer 4", [](Question &q) { q.answers[3].clear(); }, "sondaj", "You didn't specify answer 4..." },
-        { "media", [](Question &q) { q.mediaFile = QStringLiteral("gone.jpg"); }, "test",
+        { "reserved, other case", [](Question &q) { q.question = QStringLiteral("Con"); }, EduKind::Test,
+            "" },
+        { "answer 1", [](Question &q) { q.answers[0].clear(); }, EduKind::Test,
+            "You didn't specify answer 1..." },
+        { "answer 4", [](Question &q) { q.answers[3].clear(); }, EduKind::Poll,
+            "You didn't specify answer 4..." },
+        { "media", [](Question &q) { q.mediaFile = QStringLiteral("gone.jpg"); }, EduKind::Test,
             "The specified file does not exist..." },
-        { "media present", [](Question &q) { q.mediaFile = QStringLiteral("map.jpg"); }, "test", "" },
-        { "media out of the folder", [](Question &q) { q.mediaFile = QStringLiteral("../map.jpg"); }, "test",
-            "The specified file does not exist..." },
-        { "right answer", [](Question &q) { q.rightAnswer = -1; }, "test",
+        { "media present", [](Question &q) { q.mediaFile = QStringLiteral("map.jpg"); }, EduKind::Test, "" },
+        { "media out of the folder", [](Question &q) { q.mediaFile = QStringLiteral("../map.jpg"); },
+            EduKind::Test, "The specified file does not exist..." },
+        { "right answer", [](Question &q) { q.rightAnswer = -1; }, EduKind::Test,
             "You didn't specify the right answer..." },
-        { "points", [](Question &q) { q.points.clear(); }, "test",
+        { "points", [](Question &q) { q.points.clear(); }, EduKind::Test,
             "You didn't specify the number of points..." },
-        { "points text", [](Question &q) { q.points = QStringLiteral("ten"); }, "test",
+        { "points text", [](Question &q) { q.points = QStringLiteral("ten"); }, EduKind::Test,
             "Please enter a valid number of points (use \".\" as digit symbol)..." },
-        { "three decimals", [](Question &q) { q.points = QStringLiteral("1.125"); }, "test",
+        { "three decimals", [](Question &q) { q.points = QStringLiteral("1.125"); }, EduKind::Test,
             "Please enter a valid number of points (use \".\" as digit symbol)..." },
-        { "comma", [](Question &q) { q.points = QStringLiteral("2,5"); }, "test", "" },
-        { "contest without answer", [](Question &q) { q.rightAnswer = -1; }, "concurs",
+        { "comma", [](Question &q) { q.points = QStringLiteral("2,5"); }, EduKind::Test, "" },
+        { "contest without answer", [](Question &q) { q.rightAnswer = -1; }, EduKind::Contest,
             "You didn't specify the right answer..." },
         { "poll without answer or points",
             [](Question &q) {
                 q.rightAnswer = -1;
                 q.points.clear();
             },
-            "sondaj", "" },
-        { "contest without points", [](Question &q) { q.points.clear(); }, "concurs", "" },
-        { "brackets, bar, line break", [](Question &q) { q.question = QStringLiteral("[a] | b\nc"); }, "test",
-            "" },
+            EduKind::Poll, "" },
+        { "contest without points", [](Question &q) { q.points.clear(); }, EduKind::Contest, "" },
+        { "brackets, bar, line break", [](Question &q) { q.question = QStringLiteral("[a] | b\nc"); },
+            EduKind::Test, "" },
     };
     for (const auto &c : questions) {
         Question q = goodQuestion();
         c.change(q);
-        EXPECT_EQ(message(AuthoringChecks::question(q, QString::fromLatin1(c.mode), inFolder)),
-            QString::fromLatin1(c.expected))
+        EXPECT_EQ(message(AuthoringChecks::question(q, c.mode, inFolder)), QString::fromLatin1(c.expected))
             << c.what;
     }
-    EXPECT_EQ(message(AuthoringChecks::question(goodQuestion(), QStringLiteral("test"), noMedia)), QString());
+    EXPECT_EQ(message(AuthoringChecks::question(goodQuestion(), EduKind::Test, noMedia)), QString());
 
     const struct {
         const char *what;
         Page page;
-        const char *mode;
+        EduKind mode;
         const char *expected;
     } pages[] = {
-        { "no title", { "", "body", "", "1" }, "curs", "You didn't specify the question..." },
-        { "illegal title", { "a<b", "body", "", "1" }, "curs",
+        { "no title", { "", "body", "", "1" }, EduKind::Course, "You didn't specify the question..." },
+        { "illegal title", { "a<b", "body", "", "1" }, EduKind::Course,
             "Please check the title for illegal characters..." },
-        { "no text", { "Cells", "", "", "1" }, "curs", "You didn't type any text..." },
-        { "media", { "Cells", "body", "x.png", "1" }, "curs", "The specified file does not exist..." },
-        { "course ignores credits", { "Cells", "body", "", "0" }, "curs", "" },
-        { "catalogue credits 0", { "Lamp", "body", "", "0" }, "magazin",
+        { "no text", { "Cells", "", "", "1" }, EduKind::Course, "You didn't type any text..." },
+        { "media", { "Cells", "body", "x.png", "1" }, EduKind::Course,
+            "The specified file does not exist..." },
+        { "course ignores credits", { "Cells", "body", "", "0" }, EduKind::Course, "" },
+        { "catalogue credits 0", { "Lamp", "body", "", "0" }, EduKind::Catalogue,
             "Please input the correct number of credits..." },
-        { "catalogue credits text", { "Lamp", "body", "", "7a" }, "magazin",
+        { "catalogue credits text", { "Lamp", "body", "", "7a" }, EduKind::Catalogue,
             "Please input the correct number of credits..." },
-        { "catalogue credits 7", { "Lamp", "body", "", "7" }, "magazin", "" },
+        { "catalogue credits 7", { "Lamp", "body", "", "7" }, EduKind::Catalogue, "" },
     };
     for (const auto &c : pages)
-        EXPECT_EQ(message(AuthoringChecks::page(c.page, QString::fromLatin1(c.mode), noMedia)),
-            QString::fromLatin1(c.expected))
+        EXPECT_EQ(message(AuthoringChecks::page(c.page, c.mode, noMedia)), QString::fromLatin1(c.expected))
             << c.what;
 
     const struct {
         const char *what;
         std::function<void(Publish &)> change;
-        const char *mode;
+        EduKind mode;
         const char *expected;
     } publishes[] = {
-        { "no name", [](Publish &p) { p.name.clear(); }, "test", "You didn't specify the name..." },
-        { "con", [](Publish &p) { p.name = QStringLiteral("con"); }, "test",
+        { "no name", [](Publish &p) { p.name.clear(); }, EduKind::Test, "You didn't specify the name..." },
+        { "con", [](Publish &p) { p.name = QStringLiteral("con"); }, EduKind::Test,
             "Please check the title for illegal characters..." },
-        { "Con", [](Publish &p) { p.name = QStringLiteral("Con"); }, "test", "" },
-        { "colon", [](Publish &p) { p.name = QStringLiteral("Test: one"); }, "test",
+        { "Con", [](Publish &p) { p.name = QStringLiteral("Con"); }, EduKind::Test, "" },
+        { "colon", [](Publish &p) { p.name = QStringLiteral("Test: one"); }, EduKind::Test,
             "Please check the title for illegal characters..." },
-        { "bar splits the request", [](Publish &p) { p.name = QStringLiteral("a|b"); }, "test",
+        { "bar splits the request", [](Publish &p) { p.name = QStringLiteral("a|b"); }, EduKind::Test,
             "Please check the title for illegal characters..." },
-        { "line break", [](Publish &p) { p.name = QStringLiteral("a\nb"); }, "test",
+        { "line break", [](Publish &p) { p.name = QStringLiteral("a\nb"); }, EduKind::Test,
             "Please check the title for illegal characters..." },
-        { "trailing blank", [](Publish &p) { p.name += u' '; }, "test",
+        { "trailing blank", [](Publish &p) { p.name += u' '; }, EduKind::Test,
             "Please remove all spaces after the name..." },
-        { "no items", [](Publish &p) { p.itemCount = 0; }, "test", "You didn't add any questions..." },
-        { "no preface", [](Publish &p) { p.preface.clear(); }, "test",
+        { "no items", [](Publish &p) { p.itemCount = 0; }, EduKind::Test, "You didn't add any questions..." },
+        { "no preface", [](Publish &p) { p.preface.clear(); }, EduKind::Test,
             "Please write the preface or rules..." },
-        { "start after end", [](Publish &p) { p.start = p.end.addDays(1); }, "test",
+        { "start after end", [](Publish &p) { p.start = p.end.addDays(1); }, EduKind::Test,
             "Please check the time interval..." },
         { "end past, start earlier",
             [](Publish &p) {
                 p.start = kToday.addDays(-30);
                 p.end = kToday.addDays(-1);
             },
-            "test", "Please check the time interval..." },
-        { "ends today", [](Publish &p) { p.end = kToday; }, "test", "" },
-        { "no subject", [](Publish &p) { p.subject.clear(); }, "concurs", "You didn't select a subject..." },
-        { "no class", [](Publish &p) { p.className.clear(); }, "curs", "You didn't select a class..." },
-        { "credits", [](Publish &p) { p.credits = QStringLiteral("1.5"); }, "test",
+            EduKind::Test, "Please check the time interval..." },
+        { "ends today", [](Publish &p) { p.end = kToday; }, EduKind::Test, "" },
+        { "no subject", [](Publish &p) { p.subject.clear(); }, EduKind::Contest,
+            "You didn't select a subject..." },
+        { "no class", [](Publish &p) { p.className.clear(); }, EduKind::Course,
+            "You didn't select a class..." },
+        { "credits", [](Publish &p) { p.credits = QStringLiteral("1.5"); }, EduKind::Test,
             "Use only numbers in the credits field..." },
         { "points 2.5 2.5 4",
             [](Publish &p) {
                 p.points = { 250, 250, 400 };
             },
-            "test", "All the points from the questions must sum up to 10..." },
+            EduKind::Test, "All the points from the questions must sum up to 10..." },
         { "points 2.5 2.5 5",
             [](Publish &p) {
                 p.points = { 250, 250, 500 };
             },
-            "test", "" },
+            EduKind::Test, "" },
         { "points 0.1 8.2 1.7",
             [](Publish &p) {
                 p.points = { 10, 820, 170 };
             },
-            "test", "" },
-        { "contest has no points", [](Publish &p) { p.points = {}; }, "concurs", "" },
+            EduKind::Test, "" },
+        { "contest has no points", [](Publish &p) { p.points = {}; }, EduKind::Contest, "" },
         { "poll: no subject, class, credits",
             [](Publish &p) {
                 p.subject.clear();
                 p.className.clear();
                 p.credits.clear();
             },
-            "sondaj", "" },
+            EduKind::Poll, "" },
         { "catalogue likewise",
             [](Publish &p) {
                 p.subject.clear();
                 p.points = {};
             },
-            "magazin", "" },
+            EduKind::Catalogue, "" },
     };
     for (const auto &c : publishes) {
         Publish p = goodPublish();
         c.change(p);
-        EXPECT_EQ(message(AuthoringChecks::publish(p, QString::fromLatin1(c.mode), kToday)),
-            QString::fromLatin1(c.expected))
+        EXPECT_EQ(message(AuthoringChecks::publish(p, c.mode, kToday)), QString::fromLatin1(c.expected))
             << c.what;
     }
 }
@@ -218,21 +222,18 @@ TEST(AuthoringRequest, TextsAsTheServerReadsThem)
         Command command;
         const char *text;
     } cases[] = {
-        { AuthoringRequest::registerNew(QStringLiteral("test"), u, pw, name), "ntstteacher|pw|Cell biology" },
-        { AuthoringRequest::registerNew(QStringLiteral("sondaj"), u, pw, name),
-            "nts2teacher|pw|Cell biology" },
-        { AuthoringRequest::registerNew(QStringLiteral("concurs"), u, pw, name),
-            "nts3teacher|pw|Cell biology" },
-        { AuthoringRequest::registerNew(QStringLiteral("curs"), u, pw, name), "nts4teacher|pw|Cell biology" },
-        { AuthoringRequest::registerNew(QStringLiteral("magazin"), u, pw, name),
-            "nts5teacher|pw|Cell biology" },
-        { AuthoringRequest::registerChange(QStringLiteral("test"), u, pw, QStringLiteral("17"), name),
+        { AuthoringRequest::registerNew(EduKind::Test, u, pw, name), "ntstteacher|pw|Cell biology" },
+        { AuthoringRequest::registerNew(EduKind::Poll, u, pw, name), "nts2teacher|pw|Cell biology" },
+        { AuthoringRequest::registerNew(EduKind::Contest, u, pw, name), "nts3teacher|pw|Cell biology" },
+        { AuthoringRequest::registerNew(EduKind::Course, u, pw, name), "nts4teacher|pw|Cell biology" },
+        { AuthoringRequest::registerNew(EduKind::Catalogue, u, pw, name), "nts5teacher|pw|Cell biology" },
+        { AuthoringRequest::registerChange(EduKind::Test, u, pw, QStringLiteral("17"), name),
             "edstteacher|pw|17|Cell biology" },
-        { AuthoringRequest::registerChange(QStringLiteral("sondaj"), u, pw, QStringLiteral("17"), name),
+        { AuthoringRequest::registerChange(EduKind::Poll, u, pw, QStringLiteral("17"), name),
             "eds2teacher|pw|17|Cell biology" },
-        { AuthoringRequest::registerChange(QStringLiteral("magazin"), u, pw, QStringLiteral("17"), name),
+        { AuthoringRequest::registerChange(EduKind::Catalogue, u, pw, QStringLiteral("17"), name),
             "eds5teacher|pw|17|Cell biology" },
-        { AuthoringRequest::mayModify(u, pw, QStringLiteral("17"), name), "mdstteacher|pw|17|Cell biology" },
+        { EduRequest::mayModify(u, pw, { QStringLiteral("17"), name }), "mdstteacher|pw|17|Cell biology" },
         { AuthoringRequest::clearStats(u, pw, QStringLiteral("17"), name), "clrsteacher|pw|17|Cell biology" },
         { AuthoringRequest::validation(u, pw), "chvlteacher|pw" },
     };
@@ -253,8 +254,7 @@ TEST(UploadPlan, FilesInOrderWithTheirPauses)
     TempDir dir;
     const QVector<UploadPlan::Item> items { { QStringLiteral("cell.jpg"), QStringLiteral("12.txt") },
         { QString(), QStringLiteral("7.txt") } };
-    const UploadPlan course
-        = UploadPlan::make(dir.path(), QStringLiteral("Cells"), QStringLiteral("curs"), items);
+    const UploadPlan course = UploadPlan::make(dir.path(), QStringLiteral("Cells"), EduKind::Course, items);
     QStringList steps;
     for (const UploadPlan::Step &s : course.steps())
         steps.append(QStringLiteral("%1>%2 %3/%4")
@@ -265,8 +265,7 @@ TEST(UploadPlan, FilesInOrderWithTheirPauses)
         QStringList({ "test.ini>Cells.ini 0/0", "Cells_preface.txt>Cells_preface.txt 1000/0",
             "cell.jpg>cell.jpg 0/1000", "12.txt>12.txt 0/1000", "7.txt>7.txt 0/1000" }));
     // Tests send media only: their questions have no page texts.
-    EXPECT_EQ(
-        UploadPlan::make(dir.path(), QStringLiteral("T"), QStringLiteral("test"), items).steps().size(), 3);
+    EXPECT_EQ(UploadPlan::make(dir.path(), QStringLiteral("T"), EduKind::Test, items).steps().size(), 3);
 
     EXPECT_EQ(course.missingFile(), QStringLiteral("Cells.ini"));
     for (const char *f : { "test.ini", "Cells_preface.txt", "cell.jpg", "12.txt" })
@@ -277,8 +276,8 @@ TEST(UploadPlan, FilesInOrderWithTheirPauses)
 
     // A name from a changed entry's file that would lead elsewhere is never sent.
     dir.write(QStringLiteral("../outside.jpg"), "x");
-    const UploadPlan unsafe = UploadPlan::make(dir.path(), QStringLiteral("T"), QStringLiteral("test"),
-        { { QStringLiteral("../outside.jpg"), {} } });
+    const UploadPlan unsafe = UploadPlan::make(
+        dir.path(), QStringLiteral("T"), EduKind::Test, { { QStringLiteral("../outside.jpg"), {} } });
     EXPECT_EQ(unsafe.missingFile(), QStringLiteral("../outside.jpg"));
     EXPECT_EQ(unsafe.steps().size(), 2);
 }
@@ -308,7 +307,7 @@ TEST(AuthoringDraft, ComposedItemsReadBack)
     third.question = QStringLiteral("General");
     third.points = QStringLiteral("1.7");
     for (const Question &q : { tricky, second, third })
-        ASSERT_FALSE(draft.putQuestion(-1, q, QStringLiteral("test")).refused());
+        ASSERT_FALSE(draft.putQuestion(-1, q, EduKind::Test).refused());
     EXPECT_EQ(draft.pointsTotal(), 1000);
     ASSERT_TRUE(draft.move(2, 0));
     draft.item().startDate = kToday;
@@ -340,11 +339,10 @@ TEST(AuthoringDraft, ComposedItemsReadBack)
     int next = 0;
     const int numbers[] = { 5, 5, 5, 9 };
     course.randomPageNumber = [&] { return numbers[next++ % 4]; };
-    EXPECT_TRUE(
-        course.putPage(-1, { "Cells", "Line one\nLine two", "", "" }, QStringLiteral("magazin")).refused());
+    EXPECT_TRUE(course.putPage(-1, { "Cells", "Line one\nLine two", "", "" }, EduKind::Catalogue).refused());
     ASSERT_FALSE(
-        course.putPage(-1, { "Cells", "Line one\nLine two", "", "4" }, QStringLiteral("magazin")).refused());
-    ASSERT_FALSE(course.putPage(-1, { "Tissues", "Body", "", "2" }, QStringLiteral("magazin")).refused());
+        course.putPage(-1, { "Cells", "Line one\nLine two", "", "4" }, EduKind::Catalogue).refused());
+    ASSERT_FALSE(course.putPage(-1, { "Tissues", "Body", "", "2" }, EduKind::Catalogue).refused());
     EXPECT_EQ(course.item().entries[0].slide, QStringLiteral("5.txt"));
     EXPECT_EQ(course.item().entries[1].slide, QStringLiteral("9.txt"));
     EXPECT_EQ(QFile(course.folder() + QStringLiteral("5.txt")).size(), 18); // CRLF line ends
@@ -427,9 +425,9 @@ public:
     bool yes = true;
     std::function<void()> whileOpen; // what the author does while the window is shown
 
-    void openAuthoring(const QString &mode) override
+    void openAuthoring(EduKind mode) override
     {
-        events.append(QStringLiteral("open ") + mode);
+        events.append(QStringLiteral("open ") + EduMode::name(mode));
         if (whileOpen)
             whileOpen();
     }
@@ -446,7 +444,7 @@ public:
         events.append(text);
         return yes;
     }
-    void openEditor(const QString &, int) override { }
+    void openEditor(EduKind, int) override { }
 };
 
 class AuthoringControllerTest : public ::testing::Test {
@@ -476,8 +474,8 @@ protected:
         Question two = goodQuestion();
         two.question = QStringLiteral("And 3+3?");
         two.points = QStringLiteral("7.5");
-        ASSERT_FALSE(draft.putQuestion(-1, one, QStringLiteral("test")).refused());
-        ASSERT_FALSE(draft.putQuestion(-1, two, QStringLiteral("test")).refused());
+        ASSERT_FALSE(draft.putQuestion(-1, one, EduKind::Test).refused());
+        ASSERT_FALSE(draft.putQuestion(-1, two, EduKind::Test).refused());
         view.entry.name = QStringLiteral("Sums");
         view.entry.subject = QStringLiteral("Math");
         view.entry.className = QStringLiteral("1st");
@@ -504,7 +502,7 @@ TEST_F(AuthoringControllerTest, PublishesANewTestIntoTheAuthorsFolder)
         compose();
         controller->publish();
     };
-    controller->newEntry(QStringLiteral("test"));
+    controller->newEntry(EduKind::Test);
     EXPECT_EQ(server.requests, QStringList({ "ntstteacher|pw|Sums" }));
     EXPECT_EQ(
         ftp.uploads, QStringList({ "teacher/Sums.ini", "teacher/Sums_preface.txt", "teacher/map.jpg" }));
@@ -543,7 +541,7 @@ TEST_F(AuthoringControllerTest, AFailedUploadIsNeverASuccess)
             compose();
             controller->publish();
         };
-        controller->newEntry(QStringLiteral("test"));
+        controller->newEntry(EduKind::Test);
         EXPECT_EQ(view.events,
             QStringList({ "open test",
                 QStringLiteral("The file could not be uploaded...\n\n%1\n%2")
@@ -554,26 +552,26 @@ TEST_F(AuthoringControllerTest, AFailedUploadIsNeverASuccess)
 TEST_F(AuthoringControllerTest, RefusalsOfTheServer)
 {
     const struct {
-        const char *mode;
+        EduKind mode;
         std::optional<QString> answer;
         const char *message;
     } cases[] = {
-        { "test", QStringLiteral("exists"), "Please choose a different name for your test..." },
-        { "concurs", QStringLiteral("exists"), "Please choose a different name for your contest..." },
-        { "test", QStringLiteral("denied"), "communication error..." },
-        { "test", std::nullopt, "communication error..." },
+        { EduKind::Test, QStringLiteral("exists"), "Please choose a different name for your test..." },
+        { EduKind::Contest, QStringLiteral("exists"), "Please choose a different name for your contest..." },
+        { EduKind::Test, QStringLiteral("denied"), "communication error..." },
+        { EduKind::Test, std::nullopt, "communication error..." },
     };
     for (const auto &c : cases) {
-        const QString mode = QString::fromLatin1(c.mode);
-        server.answers[mode == u"test" ? QStringLiteral("ntst") : QStringLiteral("nts3")] = c.answer;
+        const EduKind mode = c.mode;
+        server.answers[mode == EduKind::Test ? QStringLiteral("ntst") : QStringLiteral("nts3")] = c.answer;
         view.events.clear();
         view.whileOpen = [this] {
             compose();
             controller->publish();
         };
         controller->newEntry(mode);
-        EXPECT_EQ(
-            view.events, QStringList({ QStringLiteral("open ") + mode, QString::fromLatin1(c.message) }));
+        EXPECT_EQ(view.events,
+            QStringList({ QStringLiteral("open ") + EduMode::name(mode), QString::fromLatin1(c.message) }));
         EXPECT_TRUE(ftp.uploads.isEmpty());
     }
 }
@@ -617,7 +615,7 @@ TEST_F(AuthoringControllerTest, ModifiesAnEntryInItsOwnFolder)
         view.entry.className = QStringLiteral("OTHER");
         controller->publish();
     };
-    controller->modifyEntry(QStringLiteral("test"), QStringLiteral("17"), QStringLiteral("Geo"));
+    controller->modifyEntry(EduKind::Test, { QStringLiteral("17"), QStringLiteral("Geo") });
     EXPECT_FALSE(controller->editing());
     EXPECT_EQ(server.requests,
         QStringList({ "mdstteacher|pw|17|Geo", "edstteacher|pw|17|Geo", "clrsteacher|pw|17|Geo" }));
@@ -628,6 +626,6 @@ TEST_F(AuthoringControllerTest, ModifiesAnEntryInItsOwnFolder)
 
     server.answers[QStringLiteral("mdst")] = QStringLiteral("no");
     view.events.clear();
-    controller->modifyEntry(QStringLiteral("test"), QStringLiteral("17"), QStringLiteral("Geo"));
+    controller->modifyEntry(EduKind::Test, { QStringLiteral("17"), QStringLiteral("Geo") });
     EXPECT_EQ(view.events, QStringList({ "You don't have the right to modify this entry..." }));
 }

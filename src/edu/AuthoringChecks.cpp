@@ -61,7 +61,7 @@ bool AuthoringChecks::isPageCredits(const QString &credits)
     return isWholeNumber(credits) && credits.toLongLong() > 0;
 }
 
-AuthoringChecks::Refusal AuthoringChecks::publish(const Publish &p, const QString &mode, const QDate &today)
+AuthoringChecks::Refusal AuthoringChecks::publish(const Publish &p, EduKind mode, const QDate &today)
 {
     using namespace Text;
     if (p.name.isEmpty())
@@ -76,7 +76,7 @@ AuthoringChecks::Refusal AuthoringChecks::publish(const Publish &p, const QStrin
         return { QString::fromLatin1(kNoPreface), {} };
     if (!p.start.isValid() || !p.end.isValid() || p.start > p.end || p.end < today)
         return { QString::fromLatin1(kBadInterval), {} };
-    if (mode == u"test" || mode == u"concurs" || mode == u"curs") {
+    if (mode == EduKind::Test || mode == EduKind::Contest || mode == EduKind::Course) {
         if (p.subject.isEmpty())
             return { QString::fromLatin1(kNoSubject), {} };
         if (p.className.isEmpty())
@@ -84,7 +84,7 @@ AuthoringChecks::Refusal AuthoringChecks::publish(const Publish &p, const QStrin
         if (!isWholeNumber(p.credits))
             return { QString::fromLatin1(kBadCredits), {} };
     }
-    if (mode == u"test") {
+    if (mode == EduKind::Test) {
         // Counted in hundredths: 0.1 + 8.2 + 1.7 is exactly 10.
         qint64 sum = 0;
         for (const qint64 points : p.points)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "EduMode.h"
+
 #include <QDate>
 #include <QString>
 #include <QVector>
@@ -60,9 +62,9 @@ bool hasIllegalCharacters(const QString &title);
 bool isIllegalName(const QString &name);
 
 // `mediaExists` tells whether a name is a file of the authoring folder.
-template<typename Exists> Refusal question(const Question &q, const QString &mode, Exists mediaExists);
-template<typename Exists> Refusal page(const Page &p, const QString &mode, Exists mediaExists);
-Refusal publish(const Publish &p, const QString &mode, const QDate &today);
+template<typename Exists> Refusal question(const Question &q, EduKind mode, Exists mediaExists);
+template<typename Exists> Refusal page(const Page &p, EduKind mode, Exists mediaExists);
+Refusal publish(const Publish &p, EduKind mode, const QDate &today);
 
 // The points as the file keeps them: a "," becomes "."; nullopt when they
 // are not a number of points (more than two decimals included).
@@ -95,7 +97,7 @@ inline constexpr const char *kNotTen = "All the points from the questions must s
 
 // ---- templates
 
-template<typename Exists> Refusal question(const Question &q, const QString &mode, Exists mediaExists)
+template<typename Exists> Refusal question(const Question &q, EduKind mode, Exists mediaExists)
 {
     using namespace Text;
     if (q.question.isEmpty())
@@ -108,20 +110,20 @@ template<typename Exists> Refusal question(const Question &q, const QString &mod
     }
     if (!q.mediaFile.isEmpty() && !mediaExists(q.mediaFile))
         return { QString::fromLatin1(kNoMedia), {} };
-    if (mode == u"test") {
+    if (mode == EduKind::Test) {
         if (q.rightAnswer < 0)
             return { QString::fromLatin1(kNoRightAnswer), {} };
         if (q.points.isEmpty())
             return { QString::fromLatin1(kNoPoints), {} };
         if (!normalisedPoints(q.points))
             return { QString::fromLatin1(kBadPoints), {} };
-    } else if (mode == u"concurs" && q.rightAnswer < 0) {
+    } else if (mode == EduKind::Contest && q.rightAnswer < 0) {
         return { QString::fromLatin1(kNoRightAnswer), {} };
     }
     return {};
 }
 
-template<typename Exists> Refusal page(const Page &p, const QString &mode, Exists mediaExists)
+template<typename Exists> Refusal page(const Page &p, EduKind mode, Exists mediaExists)
 {
     using namespace Text;
     if (p.title.isEmpty())
@@ -132,7 +134,7 @@ template<typename Exists> Refusal page(const Page &p, const QString &mode, Exist
         return { QString::fromLatin1(kNoText), {} };
     if (!p.mediaFile.isEmpty() && !mediaExists(p.mediaFile))
         return { QString::fromLatin1(kNoMedia), {} };
-    if (mode == u"magazin" && !isPageCredits(p.credits))
+    if (mode == EduKind::Catalogue && !isPageCredits(p.credits))
         return { QString::fromLatin1(kBadPageCredits), {} };
     return {};
 }

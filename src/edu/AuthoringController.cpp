@@ -62,9 +62,9 @@ FtpTransfer::Options AuthoringController::ftpOptions(const QString &baseAddress,
     return o;
 }
 
-void AuthoringController::newEntry(const QString &mode)
+void AuthoringController::newEntry(EduKind mode)
 {
-    if (mode == u"magazin") {
+    if (mode == EduKind::Catalogue) {
         const CommandResult status = m.channel.send(
             m.session.serverBaseAddress, AuthoringRequest::validation(m.session.user, m.session.password));
         if ((status.ok ? status.answer : QStringLiteral("error")) != u"active") {
@@ -83,10 +83,12 @@ void AuthoringController::newEntry(const QString &mode)
     open();
 }
 
-void AuthoringController::modifyEntry(const QString &mode, const QString &identifier, const QString &title)
+void AuthoringController::modifyEntry(EduKind mode, const EduRequest::Entry &entry)
 {
-    const CommandResult allowed = m.channel.send(m.session.serverBaseAddress,
-        AuthoringRequest::mayModify(m.session.user, m.session.password, identifier, title));
+    const QString &identifier = entry.identifier;
+    const QString &title = entry.title;
+    const CommandResult allowed = m.channel.send(
+        m.session.serverBaseAddress, EduRequest::mayModify(m.session.user, m.session.password, entry));
     if (!allowed.ok) {
         m.view.showMessage(GetLang(kCommunicationError));
         return;
@@ -254,7 +256,7 @@ void AuthoringController::publish()
     EduItem &item = m_draft.item();
     item.startDate = form.start;
     item.endDate = form.end;
-    if (m_mode == u"test" || m_mode == u"concurs" || m_mode == u"curs") {
+    if (m_mode == EduKind::Test || m_mode == EduKind::Contest || m_mode == EduKind::Course) {
         item.subject = form.subject;
         item.className = form.className;
         item.credits = form.credits;

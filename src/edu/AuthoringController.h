@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AuthoringDraft.h"
+#include "EduRequest.h"
 #include "protocol/FtpTransfer.h"
 
 #include <QDate>
@@ -37,9 +38,9 @@ public:
     ~AuthoringController() override;
 
     // The Tests window's "Add", in the EDU mode of the moment.
-    void newEntry(const QString &mode);
+    void newEntry(EduKind mode);
     // The Tests window's "Modify" on a selected entry of the unfiltered list.
-    void modifyEntry(const QString &mode, const QString &identifier, const QString &title);
+    void modifyEntry(EduKind mode, const EduRequest::Entry &entry);
 
     // The authoring window's own buttons.
     void addItem();
@@ -51,7 +52,7 @@ public:
     void publish();
 
     AuthoringDraft &draft() { return m_draft; }
-    QString mode() const { return m_mode; }
+    EduKind mode() const { return m_mode; }
     bool editing() const { return m_editing; }
     QString identifier() const { return m_identifier; }
 
@@ -73,7 +74,7 @@ private:
 
     Parts m;
     AuthoringDraft m_draft;
-    QString m_mode = QStringLiteral("test");
+    EduKind m_mode = EduKind::Test;
     bool m_editing = false; // the edit-entry flag
     QString m_identifier;
     bool m_busy = false;

@@ -86,7 +86,7 @@ bool AuthoringDraft::hasFile(const QString &name) const
 }
 
 AuthoringChecks::Refusal AuthoringDraft::putQuestion(
-    int index, const AuthoringChecks::Question &question, const QString &mode, QString *error)
+    int index, const AuthoringChecks::Question &question, EduKind mode, QString *error)
 {
     const AuthoringChecks::Refusal refusal
         = AuthoringChecks::question(question, mode, [this](const QString &name) { return hasFile(name); });
@@ -144,7 +144,7 @@ QString AuthoringDraft::unusedPageName(int except) const
 }
 
 AuthoringChecks::Refusal AuthoringDraft::putPage(
-    int index, const AuthoringChecks::Page &page, const QString &mode, QString *error)
+    int index, const AuthoringChecks::Page &page, EduKind mode, QString *error)
 {
     const AuthoringChecks::Refusal refusal
         = AuthoringChecks::page(page, mode, [this](const QString &name) { return hasFile(name); });
@@ -162,7 +162,7 @@ AuthoringChecks::Refusal AuthoringDraft::putPage(
     entry.text = page.title;
     entry.slide = slide;
     entry.mediaFile = page.mediaFile;
-    if (mode == u"magazin")
+    if (mode == EduKind::Catalogue)
         entry.credits = page.credits;
     if (replace)
         m_item.entries[index] = entry;

@@ -39,12 +39,12 @@ public:
     // checks, then writes the question and the list. `error` gets the reason
     // when the file cannot be written (refused() is then true too).
     AuthoringChecks::Refusal putQuestion(
-        int index, const AuthoringChecks::Question &question, const QString &mode, QString *error = nullptr);
+        int index, const AuthoringChecks::Question &question, EduKind mode, QString *error = nullptr);
     AuthoringChecks::Question question(int index) const;
     // The page editor's: the text goes into a page file of its own, named
     // by a number from 0 to 999 that no other page of the entry uses.
     AuthoringChecks::Refusal putPage(
-        int index, const AuthoringChecks::Page &page, const QString &mode, QString *error = nullptr);
+        int index, const AuthoringChecks::Page &page, EduKind mode, QString *error = nullptr);
     AuthoringChecks::Page page(int index) const;
 
     bool remove(int index);

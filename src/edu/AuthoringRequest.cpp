@@ -1,43 +1,15 @@
 #include "AuthoringRequest.h"
 
-QString AuthoringRequest::modeNumber(const QString &mode)
-{
-    if (mode == u"sondaj")
-        return QStringLiteral("2");
-    if (mode == u"concurs")
-        return QStringLiteral("3");
-    if (mode == u"curs")
-        return QStringLiteral("4");
-    if (mode == u"magazin")
-        return QStringLiteral("5");
-    return {};
-}
-
-namespace {
-// "ntst" or "nts" + number; "edst" or "eds" + number.
-QString code(const QString &stem, const QString &mode)
-{
-    const QString number = AuthoringRequest::modeNumber(mode);
-    return number.isEmpty() ? stem + QStringLiteral("st") : stem + u's' + number;
-}
-} // namespace
-
 Command AuthoringRequest::registerNew(
-    const QString &mode, const QString &user, const QString &password, const QString &name)
+    EduKind mode, const QString &user, const QString &password, const QString &name)
 {
-    return Command(code(QStringLiteral("nt"), mode)).credentials(user, password).arg(name);
+    return Command(EduMode::code(mode, u"nts")).credentials(user, password).arg(name);
 }
 
-Command AuthoringRequest::registerChange(const QString &mode, const QString &user, const QString &password,
+Command AuthoringRequest::registerChange(EduKind mode, const QString &user, const QString &password,
     const QString &identifier, const QString &name)
 {
-    return Command(code(QStringLiteral("ed"), mode)).credentials(user, password).arg(identifier).arg(name);
-}
-
-Command AuthoringRequest::mayModify(
-    const QString &user, const QString &password, const QString &identifier, const QString &title)
-{
-    return Command(QStringLiteral("mdst")).credentials(user, password).arg(identifier).arg(title);
+    return Command(EduMode::code(mode, u"eds")).credentials(user, password).arg(identifier).arg(name);
 }
 
 Command AuthoringRequest::clearStats(
@@ -62,15 +34,19 @@ AuthoringRequest::Registration AuthoringRequest::readRegistration(bool transferr
     return Registration::Failed;
 }
 
-QString AuthoringRequest::entryWord(const QString &mode)
+QString AuthoringRequest::entryWord(EduKind mode)
 {
-    if (mode == u"sondaj")
+    switch (mode) {
+    case EduKind::Poll:
         return QStringLiteral("poll");
-    if (mode == u"concurs")
+    case EduKind::Contest:
         return QStringLiteral("contest");
-    if (mode == u"curs")
+    case EduKind::Course:
         return QStringLiteral("course");
-    if (mode == u"magazin")
+    case EduKind::Catalogue:
         return QStringLiteral("catalogue");
+    case EduKind::Test:
+        break;
+    }
     return QStringLiteral("test");
 }

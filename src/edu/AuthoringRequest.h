@@ -1,25 +1,20 @@
 #pragma once
 
+#include "EduMode.h"
 #include "protocol/Command.h"
 
 #include <QString>
 
 // The commands of test authoring. "credentials" below is user "|" password;
-// the numbered variants follow the EDU mode ("test" none, "sondaj" 2,
-// "concurs" 3, "curs" 4, "magazin" 5).
+// the numbered variants follow the EDU mode ("ntst", "nts2" .. "nts5").
+// "mdst", asked before a change, is EduRequest::mayModify.
 namespace AuthoringRequest {
 
-// "" for tests, "2".."5" for the other modes.
-QString modeNumber(const QString &mode);
-
 // "ntst"/"nts2".. + credentials + "|" + name: register a new entry.
-Command registerNew(const QString &mode, const QString &user, const QString &password, const QString &name);
+Command registerNew(EduKind mode, const QString &user, const QString &password, const QString &name);
 // "edst"/"eds2".. + credentials + "|" + identifier + "|" + name: re-register a changed one.
-Command registerChange(const QString &mode, const QString &user, const QString &password,
-    const QString &identifier, const QString &name);
-// "mdst" + credentials + "|" + identifier + "|" + title: may the user change it ("ok").
-Command mayModify(
-    const QString &user, const QString &password, const QString &identifier, const QString &title);
+Command registerChange(EduKind mode, const QString &user, const QString &password, const QString &identifier,
+    const QString &name);
 // "clrs" + credentials + "|" + identifier + "|" + name: clear the entry's statistics.
 Command clearStats(
     const QString &user, const QString &password, const QString &identifier, const QString &name);
@@ -32,6 +27,6 @@ enum class Registration { Ok, NameTaken, Failed };
 Registration readRegistration(bool transferred, const QString &answer);
 
 // The word that ends "Please choose a different name for your ...".
-QString entryWord(const QString &mode);
+QString entryWord(EduKind mode);
 
 } // namespace AuthoringRequest

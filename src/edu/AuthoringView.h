@@ -1,5 +1,7 @@
 #pragma once
 
+#include "EduMode.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -21,7 +23,7 @@ public:
 
     // Translates, applies the mode's visible controls and captions and shows
     // the window modally; returns once it is closed.
-    virtual void openAuthoring(const QString &mode) = 0;
+    virtual void openAuthoring(EduKind mode) = 0;
     virtual void closeAuthoring() = 0;
     virtual Form form() const = 0;
     // A new entry starts with an empty name.
@@ -40,5 +42,5 @@ public:
     // The question editor (tests, polls, contests) or the page editor
     // (courses, catalogues) for a new item (index -1) or the item at index,
     // modally.
-    virtual void openEditor(const QString &mode, int index) = 0;
+    virtual void openEditor(EduKind mode, int index) = 0;
 };

@@ -153,10 +153,10 @@ void AuthoringWindow::ChangeLanguage()
     m_classLabel->setText(GetLang(QStringLiteral("Class")));
     m_startLabel->setText(GetLang(QStringLiteral("Start Date")));
     m_endLabel->setText(GetLang(QStringLiteral("End Date")));
-    const bool pages = m_mode == u"curs" || m_mode == u"magazin";
-    m_itemsLabel->setText(
-        GetLang(m_mode == u"magazin" ? QStringLiteral("Catalogs")
-                                     : (pages ? QStringLiteral("Slides") : QStringLiteral("Questions"))));
+    const bool pages = m_mode == EduKind::Course || m_mode == EduKind::Catalogue;
+    m_itemsLabel->setText(GetLang(m_mode == EduKind::Catalogue
+            ? QStringLiteral("Catalogs")
+            : (pages ? QStringLiteral("Slides") : QStringLiteral("Questions"))));
     m_items->setAccessibleName(m_itemsLabel->text());
     m_add->setText(GetLang(QStringLiteral("Add")));
     m_modify->setText(GetLang(QStringLiteral("Modify")));
@@ -170,15 +170,15 @@ void AuthoringWindow::ChangeLanguage()
 
 void AuthoringWindow::applyMode()
 {
-    const bool filters = m_mode == u"test" || m_mode == u"concurs" || m_mode == u"curs";
+    const bool filters = m_mode == EduKind::Test || m_mode == EduKind::Contest || m_mode == EduKind::Course;
     for (QWidget *w : std::initializer_list<QWidget *> { m_subjectLabel, m_subject, m_classLabel, m_class })
         w->setVisible(filters);
-    m_points->setVisible(m_mode == u"test");
+    m_points->setVisible(m_mode == EduKind::Test);
     m_creditsLabel->setVisible(filters);
     m_credits->setVisible(filters);
 }
 
-void AuthoringWindow::openAuthoring(const QString &mode)
+void AuthoringWindow::openAuthoring(EduKind mode)
 {
     m_mode = mode;
     ChangeLanguage();
@@ -254,9 +254,9 @@ bool AuthoringWindow::askYesNo(const QString &text)
         == QMessageBox::Yes;
 }
 
-void AuthoringWindow::openEditor(const QString &mode, int index)
+void AuthoringWindow::openEditor(EduKind mode, int index)
 {
-    const bool pages = mode == u"curs" || mode == u"magazin";
+    const bool pages = mode == EduKind::Course || mode == EduKind::Catalogue;
     if (pages && m_pageEditor)
         m_pageEditor->edit(mode, index);
     else if (!pages && m_questionEditor)

@@ -33,7 +33,7 @@ public:
     static QStringList classes();
 
     // AuthoringView
-    void openAuthoring(const QString &mode) override;
+    void openAuthoring(EduKind mode) override;
     void closeAuthoring() override;
     Form form() const override;
     void clearName() override;
@@ -43,7 +43,7 @@ public:
     void setBusy(bool busy) override;
     void showMessage(const QString &text) override;
     bool askYesNo(const QString &text) override;
-    void openEditor(const QString &mode, int index) override;
+    void openEditor(EduKind mode, int index) override;
 
 Q_SIGNALS:
     void addClicked();
@@ -55,7 +55,7 @@ Q_SIGNALS:
 private:
     void applyMode();
 
-    QString m_mode = QStringLiteral("test");
+    EduKind m_mode = EduKind::Test;
     QLabel *m_nameLabel;
     QLineEdit *m_name;
     QLabel *m_subjectLabel;

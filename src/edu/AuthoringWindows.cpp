@@ -26,14 +26,14 @@ AuthoringWindows::AuthoringWindows(
 
 AuthoringWindows::~AuthoringWindows() = default;
 
-void AuthoringWindows::newEntry(const QString &mode)
+void AuthoringWindows::newEntry(EduKind mode)
 {
     m_controller->newEntry(mode);
 }
 
-void AuthoringWindows::modifyEntry(const QString &mode, const QString &identifier, const QString &title)
+void AuthoringWindows::modifyEntry(EduKind mode, const EduRequest::Entry &entry)
 {
-    m_controller->modifyEntry(mode, identifier, title);
+    m_controller->modifyEntry(mode, entry);
 }
 
 void AuthoringWindows::ChangeLanguage()

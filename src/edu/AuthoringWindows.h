@@ -1,5 +1,7 @@
 #pragma once
 
+#include "EduRequest.h"
+
 #include <QString>
 
 #include <memory>
@@ -21,8 +23,8 @@ public:
         SessionState &session, CommandChannel &channel, const QString &dataFolder, QWidget *parent);
     ~AuthoringWindows();
 
-    void newEntry(const QString &mode);
-    void modifyEntry(const QString &mode, const QString &identifier, const QString &title);
+    void newEntry(EduKind mode);
+    void modifyEntry(EduKind mode, const EduRequest::Entry &entry);
     void ChangeLanguage();
 
     AuthoringWindow *window() const { return m_window.get(); }

@@ -77,7 +77,8 @@ PageEditorWindow::PageEditorWindow(AuthoringDraft &draft, QWidget *parent)
 void PageEditorWindow::ChangeLanguage()
 {
     setWindowTitle(GetLang(QStringLiteral("Slide")));
-    m_titleLabel->setText(GetLang(m_mode == u"magazin" ? QStringLiteral("Item") : QStringLiteral("Title")));
+    m_titleLabel->setText(
+        GetLang(m_mode == EduKind::Catalogue ? QStringLiteral("Item") : QStringLiteral("Title")));
     m_textLabel->setText(GetLang(QStringLiteral("Text")));
     m_text->setAccessibleName(GetLang(QStringLiteral("Text")));
     m_mediaLabel->setText(GetLang(QStringLiteral("Media File")));
@@ -88,7 +89,7 @@ void PageEditorWindow::ChangeLanguage()
     m_close->setText(GetLang(QStringLiteral("Close")));
 }
 
-void PageEditorWindow::edit(const QString &mode, int index)
+void PageEditorWindow::edit(EduKind mode, int index)
 {
     m_mode = mode;
     m_index = index;
@@ -97,8 +98,8 @@ void PageEditorWindow::edit(const QString &mode, int index)
     m_text->setPlainText(p.text);
     m_media->setText(p.mediaFile);
     m_credits->setValue(index < 0 ? 0 : p.credits.toInt());
-    m_creditsLabel->setVisible(mode == u"magazin");
-    m_credits->setVisible(mode == u"magazin");
+    m_creditsLabel->setVisible(mode == EduKind::Catalogue);
+    m_credits->setVisible(mode == EduKind::Catalogue);
     ChangeLanguage();
     exec();
 }

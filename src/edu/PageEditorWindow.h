@@ -1,5 +1,7 @@
 #pragma once
 
+#include "EduMode.h"
+
 #include <QDialog>
 
 class AuthoringDraft;
@@ -18,7 +20,7 @@ public:
     explicit PageEditorWindow(AuthoringDraft &draft, QWidget *parent = nullptr);
 
     void ChangeLanguage();
-    void edit(const QString &mode, int index);
+    void edit(EduKind mode, int index);
 
 private:
     void browse();
@@ -26,7 +28,7 @@ private:
     void apply();
 
     AuthoringDraft &m_draft;
-    QString m_mode = QStringLiteral("curs");
+    EduKind m_mode = EduKind::Course;
     int m_index = -1;
     QLabel *m_titleLabel;
     QLineEdit *m_title;

@@ -99,7 +99,7 @@ void QuestionEditorWindow::ChangeLanguage()
     m_close->setText(GetLang(QStringLiteral("Close")));
 }
 
-void QuestionEditorWindow::edit(const QString &mode, int index)
+void QuestionEditorWindow::edit(EduKind mode, int index)
 {
     m_mode = mode;
     m_index = index;
@@ -111,11 +111,11 @@ void QuestionEditorWindow::edit(const QString &mode, int index)
     m_right->setCurrentIndex(index < 0 ? -1 : q.rightAnswer);
     m_points->setText(index < 0 ? QString() : q.points);
     // Polls have neither right answers nor points; contests no points.
-    const bool right = mode == u"test" || mode == u"concurs";
+    const bool right = mode == EduKind::Test || mode == EduKind::Contest;
     m_rightLabel->setVisible(right);
     m_right->setVisible(right);
-    m_pointsLabel->setVisible(mode == u"test");
-    m_points->setVisible(mode == u"test");
+    m_pointsLabel->setVisible(mode == EduKind::Test);
+    m_points->setVisible(mode == EduKind::Test);
     ChangeLanguage();
     exec();
 }

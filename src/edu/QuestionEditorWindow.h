@@ -1,5 +1,7 @@
 #pragma once
 
+#include "EduMode.h"
+
 #include <QDialog>
 
 class AuthoringDraft;
@@ -19,7 +21,7 @@ public:
 
     void ChangeLanguage();
     // Shows the editor modally for a new question (index -1) or the question at index.
-    void edit(const QString &mode, int index);
+    void edit(EduKind mode, int index);
 
 private:
     void browse();
@@ -27,7 +29,7 @@ private:
     void apply();
 
     AuthoringDraft &m_draft;
-    QString m_mode = QStringLiteral("test");
+    EduKind m_mode = EduKind::Test;
     int m_index = -1;
     QLabel *m_questionLabel;
     QPlainTextEdit *m_question;

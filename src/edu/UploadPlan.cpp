@@ -5,13 +5,13 @@
 #include <QFileInfo>
 
 UploadPlan UploadPlan::make(
-    const QString &folder, const QString &name, const QString &mode, const QVector<Item> &items)
+    const QString &folder, const QString &name, EduKind mode, const QVector<Item> &items)
 {
     UploadPlan plan;
     plan.m_steps.append({ folder + QStringLiteral("test.ini"), name + QStringLiteral(".ini"), 0, 0 });
     const QString preface = name + QStringLiteral("_preface.txt");
     plan.m_steps.append({ folder + preface, preface, kPauseMs, 0 });
-    const bool pages = mode == u"curs" || mode == u"magazin";
+    const bool pages = EduMode::hasPages(mode);
     const auto add = [&](const QString &file) {
         if (file.isEmpty())
             return;

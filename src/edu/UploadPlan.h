@@ -1,5 +1,7 @@
 #pragma once
 
+#include "EduMode.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -27,7 +29,7 @@ public:
 
     // `folder` is the authoring folder with a trailing "/".
     static UploadPlan make(
-        const QString &folder, const QString &name, const QString &mode, const QVector<Item> &items);
+        const QString &folder, const QString &name, EduKind mode, const QVector<Item> &items);
 
     const QVector<Step> &steps() const { return m_steps; }
     // The first file named in the entry that cannot be sent: a name that
