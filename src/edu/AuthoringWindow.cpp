@@ -53,6 +53,9 @@ AuthoringWindow::AuthoringWindow(QWidget *parent)
     m_credits->setObjectName(QStringLiteral("credits"));
     m_subject->addItems(subjects());
     m_class->addItems(classes());
+    // Nothing chosen until the author chooses: "Publish" asks for both.
+    m_subject->setCurrentIndex(-1);
+    m_class->setCurrentIndex(-1);
     for (QDateEdit *date : { m_start, m_end }) {
         date->setCalendarPopup(true);
         date->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));

@@ -42,6 +42,7 @@ QuestionEditorWindow::QuestionEditorWindow(AuthoringDraft &draft, QWidget *paren
     m_mediaLabel->setBuddy(m_media);
     m_right->setObjectName(QStringLiteral("rightAnswer"));
     m_right->addItems({ QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4") });
+    m_right->setCurrentIndex(-1);
     m_rightLabel->setBuddy(m_right);
     m_points->setObjectName(QStringLiteral("points"));
     m_pointsLabel->setBuddy(m_points);
