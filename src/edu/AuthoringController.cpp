@@ -53,15 +53,6 @@ AuthoringController::AuthoringController(Parts parts)
 
 AuthoringController::~AuthoringController() = default;
 
-FtpTransfer::Options AuthoringController::ftpOptions(const QString &baseAddress, const QString &user)
-{
-    FtpTransfer::Options o;
-    FtpAddress::forServer(baseAddress, &o.host, &o.port);
-    o.user = QStringLiteral("anonymous");
-    o.password = user;
-    return o;
-}
-
 void AuthoringController::newEntry(EduKind mode)
 {
     if (mode == EduKind::Catalogue) {
@@ -139,7 +130,7 @@ bool AuthoringController::fetchEntry(const QString &title, QString *error)
     }
     QFile::remove(m_draft.itemFile());
     QFile::remove(folder + prefaceName);
-    const FtpTransfer::Options options = ftpOptions(m.session.serverBaseAddress, m.session.user);
+    const FtpTransfer::Options options = EduRequest::ftpOptions(m.session.serverBaseAddress, m.session.user);
     const QString id = m_identifier;
     const FtpFactory makeFtp = m.makeFtp;
     const auto fetch = [makeFtp, options, id](const QString &remote, const QString &local) {
@@ -328,7 +319,7 @@ void AuthoringController::publish()
 
 AuthoringController::UploadResult AuthoringController::upload(const QString &folder, const UploadPlan &plan)
 {
-    const FtpTransfer::Options options = ftpOptions(m.session.serverBaseAddress, m.session.user);
+    const FtpTransfer::Options options = EduRequest::ftpOptions(m.session.serverBaseAddress, m.session.user);
     const FtpFactory makeFtp = m.makeFtp;
     const int pauseMs = m.pauseMs;
     const QVector<UploadPlan::Step> steps = plan.steps();

@@ -56,10 +56,6 @@ public:
     bool editing() const { return m_editing; }
     QString identifier() const { return m_identifier; }
 
-    // Where the entry's files go on the server: anonymous with the user name
-    // as password, on the network's FTP port.
-    static FtpTransfer::Options ftpOptions(const QString &baseAddress, const QString &user);
-
     struct UploadResult {
         bool ok = true;
         QString file; // the file that failed
