@@ -59,6 +59,10 @@ class ClipUpload;
 class ClipUploadWindow;
 class ClipApproval;
 class AdVodWindow;
+class EduController;
+class EduListWindow;
+class EduQuestionWindow;
+class EduSlideWindow;
 
 // The composition root: owns the program-wide state and the engines, creates
 // the windows once, in their fixed order, and wires them together. The login
@@ -81,12 +85,16 @@ public:
     // downloaded update started at exit.
     std::function<void()> signOffNotice;
     std::function<void()> launchUpdate;
+    // The education side's controller: the authoring and administration
+    // windows fill its "Add", "Modify" and "Admin" hooks.
+    EduController *edu() const { return m_edu.get(); }
 
 private:
     void createLoginWindow();
     void createPhone();
     void createAds();
     void createClipWindows();
+    void createEdu();
     // "VOD General Information" (TForm26), modal; the Reporting Center's "VOD (General)" opens it.
     void openVodGeneral();
     void firstPaint();
@@ -169,4 +177,8 @@ private:
     std::unique_ptr<ClipUploadWindow> m_clipUploadWindow; // TForm35
     std::unique_ptr<ClipApproval> m_clipApproval;
     std::unique_ptr<AdVodWindow> m_adVod; // TForm36
+    std::unique_ptr<EduListWindow> m_eduList; // TForm37
+    std::unique_ptr<EduQuestionWindow> m_eduQuestions;
+    std::unique_ptr<EduSlideWindow> m_eduPages;
+    std::unique_ptr<EduController> m_edu;
 };

@@ -23,6 +23,10 @@
 #include "app/NetworkSelector.h"
 #include "app/NetworkTables.h"
 #include "app/StatusWindow.h"
+#include "edu/EduListWindow.h"
+#include "edu/EduPrefaceWindow.h"
+#include "edu/EduQuestionWindow.h"
+#include "edu/EduSlideWindow.h"
 #include "phone/CallHistory.h"
 #include "phone/CallHistoryWindow.h"
 #include "phone/Phonebook.h"
@@ -290,6 +294,21 @@ TEST_F(AccessibleNamesTest, EveryControlOfTheSmallWindowsHasAName)
         { "test authoring", [] { return std::make_unique<AuthoringWindow>(); } },
         { "question editor", [&] { return std::make_unique<QuestionEditorWindow>(draft); } },
         { "page editor", [&] { return std::make_unique<PageEditorWindow>(draft); } },
+        { "tests", [] { return std::make_unique<EduListWindow>(); } },
+        { "question",
+            [] {
+                auto window = std::make_unique<EduQuestionWindow>(nullptr);
+                window->showQuestion(QStringLiteral("Question 1 of 2"), QStringLiteral("2+2?"),
+                    { QStringLiteral("3"), QStringLiteral("4"), QString(), QStringLiteral("5") });
+                return window;
+            } },
+        { "catalogue page",
+            [] {
+                auto window = std::make_unique<EduSlideWindow>(nullptr);
+                window->showPage(QStringLiteral("Atlas"), QStringLiteral("A big atlas"), true, QStringLiteral("7"));
+                return window;
+            } },
+        { "preface", [] { return std::make_unique<EduPrefaceWindow>(); } },
         { "invitation",
             [this] {
                 auto window = std::make_unique<InvitationWindow>(session, channel);
