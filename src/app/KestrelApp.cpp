@@ -59,6 +59,7 @@
 #include "vod/CommentWindow.h"
 #include "vod/AdsController.h"
 #include "app/NetworkProfile.h"
+#include "edu/AuthoringWindows.h"
 #include "edu/EduController.h"
 #include "edu/EduListWindow.h"
 #include "edu/EduPage.h"
@@ -306,6 +307,7 @@ void KestrelApp::start()
     createAds();
     createClipWindows();
     createEdu();
+    createAuthoring();
 
     connect(m_login.get(), &LoginWindow::firstShown, this, &KestrelApp::firstPaint);
     connect(m_login.get(), &LoginWindow::logonClicked, this, &KestrelApp::logon);
@@ -760,6 +762,25 @@ void KestrelApp::createEdu()
     connect(m_eduPages.get(), &EduSlideWindow::piecesChanged, edu, &EduController::piecesChanged);
 }
 
+void KestrelApp::createAuthoring()
+{
+    m_authoring = std::make_unique<AuthoringWindows>(m_session, m_channel, m_state.dataFolder, m_eduList.get());
+    EduController *edu = m_edu.get();
+    AuthoringWindows *authoring = m_authoring.get();
+    edu->addEntry = [edu, authoring] { authoring->newEntry(edu->mode()); };
+    edu->modifyEntry = [this, edu, authoring] {
+        if (!m_eduList->selection()) {
+            m_eduList->inform(GetLang(QStringLiteral("You didn't select an entry...")));
+            return;
+        }
+        // Positions and entries are those of the unfiltered list.
+        if (edu->resetFilters())
+            return;
+        if (const std::optional<EduRequest::Entry> entry = edu->selectedEntry())
+            authoring->modifyEntry(edu->mode(), *entry);
+    };
+}
+
 void KestrelApp::openVodGeneral()
 {
     VodGeneralWindow::Parts parts;
@@ -794,6 +815,7 @@ void KestrelApp::languageChanged()
     m_eduList->ChangeLanguage();
     m_eduQuestions->ChangeLanguage();
     m_eduPages->ChangeLanguage();
+    m_authoring->ChangeLanguage();
 }
 
 void KestrelApp::requestClose()

@@ -59,6 +59,7 @@ class ClipUpload;
 class ClipUploadWindow;
 class ClipApproval;
 class AdVodWindow;
+class AuthoringWindows;
 class EduController;
 class EduListWindow;
 class EduQuestionWindow;
@@ -95,6 +96,8 @@ private:
     void createAds();
     void createClipWindows();
     void createEdu();
+    // The authoring windows behind the Tests window's "Add" and "Modify".
+    void createAuthoring();
     // "VOD General Information" (TForm26), modal; the Reporting Center's "VOD (General)" opens it.
     void openVodGeneral();
     void firstPaint();
@@ -181,4 +184,5 @@ private:
     std::unique_ptr<EduQuestionWindow> m_eduQuestions;
     std::unique_ptr<EduSlideWindow> m_eduPages;
     std::unique_ptr<EduController> m_edu;
+    std::unique_ptr<AuthoringWindows> m_authoring; // TForm32, TForm33, TForm39
 };
