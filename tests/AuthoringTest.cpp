@@ -280,6 +280,8 @@ TEST(UploadPlan, FilesInOrderWithTheirPauses)
         dir.path(), QStringLiteral("T"), EduKind::Test, { { QStringLiteral("../outside.jpg"), {} } });
     EXPECT_EQ(unsafe.missingFile(), QStringLiteral("../outside.jpg"));
     EXPECT_EQ(unsafe.steps().size(), 2);
+    EXPECT_EQ(UploadPlan::make(dir.path(), QStringLiteral(".hidden"), EduKind::Test, {}).missingFile(),
+        QStringLiteral(".hidden.ini"));
 }
 
 // What the editors compose reads back through the entry file as it was typed.
@@ -574,6 +576,30 @@ TEST_F(AuthoringControllerTest, RefusalsOfTheServer)
             QStringList({ QStringLiteral("open ") + EduMode::name(mode), QString::fromLatin1(c.message) }));
         EXPECT_TRUE(ftp.uploads.isEmpty());
     }
+}
+
+// A catalogue item is written only by a validated account.
+TEST_F(AuthoringControllerTest, CatalogueNeedsAValidatedAccount)
+{
+    const struct {
+        std::optional<QString> answer;
+        const char *shown;
+    } cases[] = {
+        { QStringLiteral("active"), "open magazin" },
+        { QStringLiteral("inactive"),
+            "Your account must be validated by your account supervisor before you can access this "
+            "feature..." },
+        { std::nullopt,
+            "Your account must be validated by your account supervisor before you can access this "
+            "feature..." },
+    };
+    for (const auto &c : cases) {
+        server.answers[QStringLiteral("chvl")] = c.answer;
+        view.events.clear();
+        controller->newEntry(EduKind::Catalogue);
+        EXPECT_EQ(view.events, QStringList({ QString::fromLatin1(c.shown) }));
+    }
+    EXPECT_EQ(server.requests.first(), QStringLiteral("chvlteacher|pw"));
 }
 
 // "Modify": the entry and its files come from its folder, the window is

@@ -8,8 +8,14 @@ UploadPlan UploadPlan::make(
     const QString &folder, const QString &name, EduKind mode, const QVector<Item> &items)
 {
     UploadPlan plan;
-    plan.m_steps.append({ folder + QStringLiteral("test.ini"), name + QStringLiteral(".ini"), 0, 0 });
+    const QString itemName = name + QStringLiteral(".ini");
     const QString preface = name + QStringLiteral("_preface.txt");
+    // The entry's own files too must stay in its folder on the server.
+    for (const QString &file : { itemName, preface }) {
+        if (!FtpAddress::isSafeName(file))
+            plan.m_unsafe.append(file);
+    }
+    plan.m_steps.append({ folder + QStringLiteral("test.ini"), itemName, 0, 0 });
     plan.m_steps.append({ folder + preface, preface, kPauseMs, 0 });
     const bool pages = EduMode::hasPages(mode);
     const auto add = [&](const QString &file) {
