@@ -5,7 +5,10 @@
 # subject and class, write the rules and press Publish; the server registers
 # the test ("ntst") and its files arrive in the teacher's folder on the FTP
 # server. A second client start, signed in as "pupil", lists the test in the
-# Tests window. The windows are driven by the names of their controls.
+# Tests window. Before that the teacher changes the test through Modify:
+# it comes back from the server, is published again ("edst") and its
+# statistics are cleared ("clrs"). The windows are driven by the names of
+# their controls.
 # Usage: edu_author_e2e.sh BIN_DIR SCREENSHOT
 set -euo pipefail
 bin=$1
@@ -92,6 +95,28 @@ grep -q '^count=2' "$folder/$title.ini" || fail "the published file: $(cat "$fol
 grep -q '^c1=Math' "$folder/$title.ini" || fail "no subject in the published file"
 grep -q '^points=5' "$folder/$title.ini" || fail "no points in the published file"
 atspi gone "push button" "Publish" || fail "the authoring window stayed open"
+
+step changing the test: its file and rules come back from the server
+ATSPI_WINDOW="Tests" atspi press "push button" "Download" || fail "no Download"
+ATSPI_WINDOW="Tests" atspi pick "Entries" "teacher: $title" || fail "the new test is not listed"
+ATSPI_WINDOW="Tests" atspi click "push button" "Modify" || fail "no Modify"
+new wait "list item" "What is 2+2?" || fail "the questions did not come back"
+[ "$(new text "Preface / Rules")" = "Two questions, one try." ] || fail "the rules did not come back"
+[ "$(new text "Name")" = "$title" ] || fail "the name did not come back"
+# Subject and class are chosen again.
+new choose "Subject" "Math" || fail "no Subject list"
+new choose "Class" "6th" || fail "no Class list"
+new click "push button" "Publish" || fail "no Publish"
+answer=$(message) || fail "no question after Publish"
+[ "$answer" = "Do you want to clear the stats from Info?" ] || fail "Publish asked: $answer"
+ATSPI_WINDOW="Kestrel TV" atspi press "push button" "Yes" || fail "no Yes"
+answer=$(message) || fail "no message after Publish"
+[ "$answer" = "Publishing was successfull!" ] || fail "Publish said: $answer"
+dismiss
+grep -q " command .*/mdstteacher|\*\*\*|teacher|$title" "$work/client.log" || fail "no mdst request"
+grep -q " command .*/edstteacher|\*\*\*|teacher|$title" "$work/client.log" || fail "no edst request"
+grep -q " command .*/clrsteacher|\*\*\*|teacher|$title" "$work/client.log" || fail "no clrs request"
+grep -q '^c2=6th' "$folder/$title.ini" || fail "the changed file did not arrive: $(cat "$folder/$title.ini")"
 stop_client
 
 step signing in as pupil
