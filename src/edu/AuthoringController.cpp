@@ -37,7 +37,8 @@ template<typename Work> auto offThread(Work work) -> decltype(work())
     return result;
 }
 
-QString prefaceBytesText(const QString &text)
+// The preface is read as a text file on every desktop: CRLF line ends.
+QString withCrLf(const QString &text)
 {
     QString crlf = text;
     crlf.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -255,7 +256,7 @@ void AuthoringController::publish()
     const QString prefaceFile = m_draft.folder() + form.name + QStringLiteral("_preface.txt");
     QString error;
     if (!m_draft.save(&error)
-        || !AtomicFile::write(prefaceFile, prefaceBytesText(form.preface).toUtf8(), &error)) {
+        || !AtomicFile::write(prefaceFile, withCrLf(form.preface).toUtf8(), &error)) {
         m.view.showMessage(
             GetLang(QStringLiteral("The file could not be written...")) + QStringLiteral("\n\n") + error);
         return;
