@@ -143,6 +143,10 @@ TEST(EduRequest, OnlyWebAddressesOpenFromTheCatalogue)
         { "ssh://host", false },
         { "http:///nohost", false },
         { "/usr/bin/xterm", false },
+        { "www.kestrelshop.example", true },
+        { "./run.sh", false },
+        { "~/x", false },
+        { "mailto:a@b.example", false },
         { "Atlas of the world", false },
     };
     for (const auto &r : rows)

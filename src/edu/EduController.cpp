@@ -268,6 +268,8 @@ void EduController::startTake()
     EduTakeView &view = takeView();
     m_run.reset();
     m_ftp.reset();
+    DiagnosticLog::write(
+        QStringLiteral("edu"), QStringLiteral("open ") + m_entry.identifier + u'|' + m_entry.title);
     view.openTake(m_entry.title + QStringLiteral(" (") + m_entry.identifier + u')');
 
     const QString testName = EduPaths::testFileName(m_entry.title);
@@ -367,6 +369,7 @@ void EduController::showCurrent()
                 + u' ' + GetLang(QStringLiteral("of")) + u' ' + QString::number(m_run->count()),
             entry->text, entry->answers);
         showMedia(*entry);
+        shown();
         return;
     }
     QString body;
@@ -384,6 +387,14 @@ void EduController::showCurrent()
         entry->text, body, catalogue, entry->credits.isEmpty() ? QStringLiteral("0") : entry->credits);
     piecesChanged();
     showMedia(*entry);
+    shown();
+}
+
+void EduController::shown()
+{
+    if (m_run && m_run->current())
+        DiagnosticLog::write(QStringLiteral("edu"),
+            QStringLiteral("shown %1 of %2").arg(m_run->position() + 1).arg(m_run->count()));
 }
 
 void EduController::showMedia(const EduEntry entry)

@@ -98,6 +98,7 @@ private:
     bool prefaceAccepted(const QString &preface);
     void showCurrent();
     void showMedia(const EduEntry entry);
+    void shown(); // for the log: the question or page is on screen
     void finish();
     void refreshCredits(bool withChannels);
 

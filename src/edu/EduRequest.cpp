@@ -74,7 +74,12 @@ QUrl infoAddress(const QString &serverBaseAddress, const Entry &entry)
 
 std::optional<QUrl> catalogueAddress(const QString &title)
 {
-    const QUrl url(title.trimmed(), QUrl::StrictMode);
+    // Sellers write their address as a browser's address bar takes it
+    // ("www.shop.example"); a missing scheme means the web.
+    const QString text = title.trimmed();
+    if (text.isEmpty() || text.startsWith(u'/') || text.startsWith(u'.') || text.startsWith(u'~'))
+        return std::nullopt;
+    const QUrl url = QUrl::fromUserInput(text);
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || (scheme != u"http" && scheme != u"https") || url.host().isEmpty())
         return std::nullopt;

@@ -53,8 +53,9 @@ Command remove(EduKind kind, const QString &user, const QString &password, int p
 Command mayModify(const QString &user, const QString &password, const Entry &entry);
 // The information page the browser shows: base "/tin5" identifier "|" title.
 QUrl infoAddress(const QString &serverBaseAddress, const Entry &entry);
-// A catalogue line's title is a web address of the seller: only an http or
-// https address with a host is opened, never a local file or a program's scheme.
+// A catalogue line's title is the seller's web address, written with or
+// without "http://": only an http or https address with a host is opened,
+// never a local file or another program's scheme.
 std::optional<QUrl> catalogueAddress(const QString &title);
 
 // "tgcr", "tgc3", "tgc4": the entry's cost; 0 when the answer is no number.
