@@ -255,8 +255,7 @@ void AuthoringController::publish()
     }
     const QString prefaceFile = m_draft.folder() + form.name + QStringLiteral("_preface.txt");
     QString error;
-    if (!m_draft.save(&error)
-        || !AtomicFile::write(prefaceFile, withCrLf(form.preface).toUtf8(), &error)) {
+    if (!m_draft.save(&error) || !AtomicFile::write(prefaceFile, withCrLf(form.preface).toUtf8(), &error)) {
         m.view.showMessage(
             GetLang(QStringLiteral("The file could not be written...")) + QStringLiteral("\n\n") + error);
         return;
