@@ -7,6 +7,7 @@
 #include "ClipCommands.h"
 #include "CommandText.h"
 #include "CommentCommands.h"
+#include "EduCommands.h"
 #include "CommerceStore.h"
 #include "PhoneCommands.h"
 #include "Streams.h"
@@ -99,7 +100,7 @@ std::string joined(const std::vector<std::string> &names, const char *sep)
 } // namespace
 
 Commands::Commands(Store &store, CommerceStore &commerce, Streams &streams, std::string centralBase,
-    AdStore &ads, ClipStore &clips, const std::string &ftpRoot)
+    AdStore &ads, ClipStore &clips, EduStore &edu, const std::string &ftpRoot)
     : m_store(store),
       m_commerce(commerce),
       m_streams(streams),
@@ -110,7 +111,8 @@ Commands::Commands(Store &store, CommerceStore &commerce, Streams &streams, std:
       m_phone(std::make_unique<PhoneCommands>(store)),
       m_subscriptions(std::make_unique<SubscriptionCommands>(store, commerce)),
       m_ads(std::make_unique<AdCommands>(store, ads, ftpRoot)),
-      m_clips(std::make_unique<ClipCommands>(store, clips, streams, ftpRoot))
+      m_clips(std::make_unique<ClipCommands>(store, clips, streams, ftpRoot)),
+      m_edu(std::make_unique<EduCommands>(store, edu, ftpRoot))
 {
 }
 
@@ -171,6 +173,8 @@ Answer Commands::handle(const std::string &text, const RequestInfo &info)
     if (m_admin)
         if (auto answer = m_admin->handle(text, info))
             return *answer;
+    if (auto answer = m_edu->handle(text, info))
+        return *answer;
     if (auto answer = m_vod->handle(text, info))
         return *answer;
     if (auto answer = m_comments->handle(text, info))

@@ -16,6 +16,8 @@ class AdStore;
 class ClipCommands;
 class ClipStore;
 class CommentCommands;
+class EduCommands;
+class EduStore;
 class PhoneCommands;
 class CommerceStore;
 class SubscriptionCommands;
@@ -32,7 +34,7 @@ public:
     // centralBase: "http://host:port" of this server, for the addresses it hands out.
     // ftpRoot: where the FTP server keeps the uploaded ad files and clips.
     Commands(Store &store, CommerceStore &commerce, Streams &streams, std::string centralBase, AdStore &ads,
-        ClipStore &clips, const std::string &ftpRoot);
+        ClipStore &clips, EduStore &edu, const std::string &ftpRoot);
     ~Commands();
 
     Answer handle(const std::string &text, const RequestInfo &info);
@@ -76,6 +78,7 @@ private:
     std::unique_ptr<AdCommands> m_ads;
     std::unique_ptr<ClipCommands> m_clips;
     AdminCommands *m_admin = nullptr;
+    std::unique_ptr<EduCommands> m_edu;
 };
 
 } // namespace devsrv

@@ -6,6 +6,9 @@
 #include "AdminStore.h"
 #include "ClipCommands.h"
 #include "ClipStore.h"
+#include "EduCommands.h"
+#include "EduFiles.h"
+#include "EduStore.h"
 #include "CommandText.h"
 #include "Commands.h"
 #include "CommerceStore.h"
@@ -26,9 +29,11 @@
 #include "WebPages.h"
 
 #include <arpa/inet.h>
+#include <sys/socket.h>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <fstream>
 #include <httplib.h>
 #include <iostream>
@@ -42,6 +47,8 @@ constexpr std::size_t kLogLimit = 2000;
 constexpr int kRerunPartSeconds = 30;
 // What the client's benchmark of the subscriptions window asks for.
 constexpr const char *kBenchAccount = "bench";
+// The questions, each with its picture, of the education benchmark's test.
+constexpr int kBenchQuestions = 200;
 constexpr int kBenchPackages = 2000;
 constexpr int kBenchOptions = 50;
 // What the client's benchmark of the servers monitor asks for.
@@ -232,6 +239,12 @@ bool DevServer::start(std::string &error)
         m_payments = std::make_unique<PaymentPages>(*m_store, *m_commerce);
         m_adStore = std::make_unique<AdStore>(*m_store);
         m_clipStore = std::make_unique<ClipStore>(*m_store);
+        m_eduStore = std::make_unique<EduStore>(*m_store);
+        // The seeded entries' files; an author's later upload of one is kept.
+        const EduFiles eduFiles(ftpRoot());
+        eduFiles.seed();
+        if (m_options.benchSeed)
+            eduFiles.seedBenchmark(*m_eduStore, kBenchQuestions);
         m_adPages = std::make_unique<AdPages>(*m_adStore, ftpRoot());
         m_reports = std::make_unique<ReportPages>(*m_store);
         m_adminStore = std::make_unique<AdminStore>(*m_store);
@@ -292,7 +305,7 @@ bool DevServer::start(std::string &error)
                 std::cerr << "kestrel-devserver: stream: " + line + "\n" << std::flush;
             });
         m_commands = std::make_unique<Commands>(
-            *m_store, *m_commerce, *m_streams, centralBase(), *m_adStore, *m_clipStore, ftpRoot());
+            *m_store, *m_commerce, *m_streams, centralBase(), *m_adStore, *m_clipStore, *m_eduStore, ftpRoot());
         m_commands->setAdminCommands(m_admin.get());
         m_pictures = std::make_unique<PreviewPictures>(m_options.mediaDir);
         std::string program = m_options.updateFile;
@@ -346,6 +359,8 @@ void DevServer::startFtp()
     FtpSettings settings;
     settings.root = ftpRoot();
     settings.ports = { mappedPort(m_options.port, kFtpPort), mappedPort(m_options.port, kEduFtpPort) };
+    // The education windows fetch and publish entries on the FTP client's default port, 21.
+    settings.entriesPort = mappedPort(m_options.port, kFtpPort);
     settings.passiveLow = mappedPort(m_options.port, kFtpPassiveLow);
     settings.passiveHigh = mappedPort(m_options.port, kFtpPassiveHigh);
     settings.adsUser = FtpSide::kAdsUser;
@@ -367,7 +382,8 @@ std::string DevServer::ftpStatus(bool withPassword) const
         return m_ftpOff;
     const FtpSettings &s = m_ftp->settings();
     return "ads=127.0.0.1:" + std::to_string(s.ports.at(0))
-        + "\nedu=127.0.0.1:" + std::to_string(s.ports.at(1)) + "\npassive=" + std::to_string(s.passiveLow)
+        + "\nedu=127.0.0.1:" + std::to_string(s.ports.at(1))
+        + "\nentries=127.0.0.1:" + std::to_string(s.entriesPort) + "\npassive=" + std::to_string(s.passiveLow)
         + "-" + std::to_string(s.passiveHigh) + "\nuser=" + s.adsUser
         + (withPassword ? "\npass=" + s.adsPassword : std::string()) + "\nroot=" + s.root;
 }
@@ -419,6 +435,13 @@ bool DevServer::startListeners(std::string &error)
         (this->*setup)(*server);
         // Short keep-alive so that a stop does not wait on idle connections.
         server->set_keep_alive_timeout(1);
+        // cpp-httplib sets SO_REUSEPORT by default, which lets a second
+        // devserver bind the same port and take half of the other's requests;
+        // a port in use must fail the start instead.
+        server->set_socket_options([](socket_t sock) {
+            int yes = 1;
+            ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        });
         if (!server->bind_to_port(m_options.bindAddress.c_str(), port)) {
             error = "cannot listen on " + m_options.bindAddress + ":" + std::to_string(port);
             stopAll(started);
@@ -611,6 +634,8 @@ void DevServer::setupCentral(httplib::Server &server)
                 }
                 return text(res, 200, std::to_string(m_store->account(user)->credits)),
                        httplib::Server::HandlerResponse::Handled;
+            } else if (eduAdmin(what, req, res)) {
+                return httplib::Server::HandlerResponse::Handled;
             } else if (uploadsAdmin(what, res)) {
                 return httplib::Server::HandlerResponse::Handled;
             } else if (operatorsAdmin(what, req, res)) {
@@ -709,6 +734,8 @@ void DevServer::setupCentral(httplib::Server &server)
             break;
         }
         text(res, 200, answer.body);
+        if (!answer.contentType.empty())
+            res.set_content(answer.body, answer.contentType);
         return httplib::Server::HandlerResponse::Handled;
     });
     server.Post(PaymentPages::kConfirmPath, [this](const httplib::Request &req, httplib::Response &res) {
@@ -853,6 +880,67 @@ void DevServer::redirectPage(const httplib::Request &req, httplib::Response &res
     if (!page.location.empty())
         res.set_header("Location", page.location);
     res.set_content(page.body, page.contentType);
+}
+
+bool DevServer::eduAdmin(const std::string &what, const httplib::Request &req, httplib::Response &res)
+{
+    if (!startsWith(what, "edu-"))
+        return false;
+    const EduFiles files(ftpRoot());
+    std::map<std::int64_t, EduEntry> entries;
+    for (EduEntry &e : m_eduStore->allEntries()) {
+        EduEntry read = e;
+        if (files.read(read))
+            m_eduStore->setDetails(read);
+        entries[e.id] = read;
+    }
+    const auto named = [&entries](std::int64_t id) {
+        const auto e = entries.find(id);
+        return e == entries.end() ? std::string("\t") : adminField(e->second.folder) + "\t" + adminField(e->second.title);
+    };
+    const std::string user = req.get_param_value("user");
+    std::string body;
+    if (what == "edu-entries") {
+        for (auto &[id, e] : entries) {
+            std::error_code ec;
+            const bool arrived = std::filesystem::is_regular_file(files.itemFile(e.folder, e.title), ec);
+            body += std::to_string(id) + "\t" + e.mode + "\t" + adminField(e.folder) + "\t" + adminField(e.title)
+                + "\t" + adminField(e.owner) + "\t" + adminField(e.subject) + "\t" + adminField(e.klass) + "\t"
+                + std::to_string(e.price) + "\t" + e.startDate + "\t" + e.endDate + "\t"
+                + (arrived ? "files" : "waiting") + "\n";
+        }
+    } else if (what == "edu-results") {
+        for (const EduResult &r : m_eduStore->results())
+            if (user.empty() || r.account == user)
+                body += std::to_string(r.at) + "\t" + adminField(r.account) + "\t" + r.mode + "\t" + named(r.entry)
+                    + "\t" + adminField(r.value) + "\n";
+    } else if (what == "edu-points") {
+        if (!m_store->account(user))
+            return text(res, 404, "no such account"), true;
+        body = EduCommands::formatPoints(m_eduStore->points(user)) + "\n";
+    } else if (what == "edu-purchases") {
+        for (const EduPurchase &p : m_eduStore->purchases())
+            body += std::to_string(p.at) + "\t" + adminField(p.account) + "\t" + named(p.entry) + "\t"
+                + std::to_string(p.credits) + "\n";
+    } else if (what == "edu-orders") {
+        for (const EduOrder &o : m_eduStore->orders())
+            body += std::to_string(o.at) + "\t" + adminField(o.account) + "\t" + named(o.entry) + "\t"
+                + adminField(o.page) + "\t" + std::to_string(o.pieces) + "\t" + std::to_string(o.credits) + "\n";
+    } else if (what == "edu-author") {
+        if (!m_store->account(user))
+            return text(res, 404, "no such account"), true;
+        m_eduStore->addAuthor(user);
+        body = "ok";
+    } else if (what == "edu-bench-seed") {
+        const int questions = intParam(req, "questions", kBenchQuestions);
+        if (questions < 1 || questions > 2000)
+            return text(res, 400, "questions is 1 to 2000"), true;
+        body = "teacher: " + files.seedBenchmark(*m_eduStore, questions) + "\n";
+    } else {
+        return false;
+    }
+    text(res, 200, body);
+    return true;
 }
 
 bool DevServer::uploadsAdmin(const std::string &what, httplib::Response &res)

@@ -26,6 +26,7 @@ class ServerTable;
 class UsageCounters;
 class AdStore;
 class ClipStore;
+class EduStore;
 class Commands;
 class ReportPages;
 class CommerceStore;
@@ -129,6 +130,8 @@ private:
     bool operatorsAdmin(const std::string &what, const httplib::Request &req, httplib::Response &res);
     // The admin requests of the ads and clips; false when `what` is none of them.
     bool uploadsAdmin(const std::string &what, httplib::Response &res);
+    // The admin requests of the education side; false when `what` is none of them.
+    bool eduAdmin(const std::string &what, const httplib::Request &req, httplib::Response &res);
     // The service's redirect page for a clicked advertisement link.
     void redirectPage(const httplib::Request &req, httplib::Response &res);
     // The admin requests of the payment side; false when `what` is none of them.
@@ -143,6 +146,7 @@ private:
     std::unique_ptr<CommerceStore> m_commerce;
     std::unique_ptr<AdStore> m_adStore;
     std::unique_ptr<ClipStore> m_clipStore;
+    std::unique_ptr<EduStore> m_eduStore;
     std::unique_ptr<AdPages> m_adPages;
     std::unique_ptr<ReportPages> m_reports;
     std::unique_ptr<AdminStore> m_adminStore;

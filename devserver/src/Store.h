@@ -221,6 +221,7 @@ private:
     friend class ClipStore;
     friend class AdminStore;
     friend class ReportQueries;
+    friend class EduStore;
 
     void createSchema();
     void seedOnce(const char *key, void (*seedFunction)(sql::Database &));
