@@ -5,7 +5,6 @@
 #include "tv/PlayerView.h"
 #include "widgets/InfoBox.h"
 
-#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -161,15 +160,10 @@ bool EduTakeWindow::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
-void EduTakeWindow::closeEvent(QCloseEvent *event)
+void EduTakeWindow::done(int result)
 {
     m_closing->stop();
     stopMedia();
-    QDialog::closeEvent(event);
+    QDialog::done(result);
     Q_EMIT closed();
-}
-
-void EduTakeWindow::reject()
-{
-    close();
 }

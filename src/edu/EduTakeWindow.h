@@ -50,8 +50,8 @@ protected:
     // The side the subclass fills; the media panel stands to its right.
     QWidget *mainSide() const { return m_main; }
     QPushButton *commentButton() const { return m_comment; }
-    void closeEvent(QCloseEvent *event) override;
-    void reject() override;
+    // Every way of closing ends here: the title bar, Escape, the closing timer.
+    void done(int result) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
