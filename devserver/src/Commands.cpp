@@ -9,6 +9,7 @@
 #include "CommentCommands.h"
 #include "EduCommands.h"
 #include "CommerceStore.h"
+#include "GoLiveCommands.h"
 #include "PhoneCommands.h"
 #include "Streams.h"
 #include "SubscriptionCommands.h"
@@ -185,6 +186,9 @@ Answer Commands::handle(const std::string &text, const RequestInfo &info)
         return *answer;
     if (auto answer = m_subscriptions->handle(text, info))
         return *answer;
+    if (m_goLive)
+        if (auto answer = m_goLive->handle(text, info))
+            return *answer;
     if (startsWith(text, "rrup") || startsWith(text, "rrun"))
         return rerun(text.substr(0, 4), text.substr(4), info);
     if (startsWith(text, "rru") && text.size() > 3 && text[3] >= '0' && text[3] <= '9') {

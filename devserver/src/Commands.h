@@ -18,6 +18,7 @@ class ClipStore;
 class CommentCommands;
 class EduCommands;
 class EduStore;
+class GoLiveCommands;
 class PhoneCommands;
 class CommerceStore;
 class SubscriptionCommands;
@@ -40,6 +41,8 @@ public:
     Answer handle(const std::string &text, const RequestInfo &info);
     // The operators' commands, answered once this is set.
     void setAdminCommands(AdminCommands *admin) { m_admin = admin; }
+    // The Go Live commands are answered by `goLive` (it outlives this object).
+    void setGoLive(GoLiveCommands *goLive) { m_goLive = goLive; }
 
     // The day token a correct client sends at `now` (local time).
     static int dayToken(Clock now);
@@ -79,6 +82,7 @@ private:
     std::unique_ptr<ClipCommands> m_clips;
     AdminCommands *m_admin = nullptr;
     std::unique_ptr<EduCommands> m_edu;
+    GoLiveCommands *m_goLive = nullptr;
 };
 
 } // namespace devsrv

@@ -222,6 +222,7 @@ private:
     friend class AdminStore;
     friend class ReportQueries;
     friend class EduStore;
+    friend class GoLiveStore;
 
     void createSchema();
     void seedOnce(const char *key, void (*seedFunction)(sql::Database &));
