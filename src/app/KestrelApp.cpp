@@ -69,6 +69,13 @@
 #include "vod/CommentController.h"
 #include "vod/CommentWindow.h"
 #include "vod/AdsController.h"
+#include "app/NetworkProfile.h"
+#include "edu/AuthoringWindows.h"
+#include "edu/EduController.h"
+#include "edu/EduListWindow.h"
+#include "edu/EduPage.h"
+#include "edu/EduQuestionWindow.h"
+#include "edu/EduSlideWindow.h"
 #include "vod/MyAdsPage.h"
 #include "vod/NewAdWindow.h"
 #include "protocol/LazyFtpTransfer.h"
@@ -88,6 +95,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -316,6 +324,8 @@ void KestrelApp::start()
     createAds();
     createClipWindows();
     createAdminWindows();
+    createEdu();
+    createAuthoring();
 
     connect(m_login.get(), &LoginWindow::firstShown, this, &KestrelApp::firstPaint);
     connect(m_login.get(), &LoginWindow::logonClicked, this, &KestrelApp::logon);
@@ -701,6 +711,94 @@ void KestrelApp::createClipWindows()
     });
 }
 
+void KestrelApp::createEdu()
+{
+    const auto makePlayer = [](QWidget *parent) {
+        QString error;
+        auto player = createFromModule<PlayerView, QWidget *>(
+            moduleFolder() + QStringLiteral("ktvmedia.so"), "ktvCreatePlayerView", &error, parent);
+        if (!player)
+            DiagnosticLog::write(QStringLiteral("play"), QStringLiteral("no player for the entry: ") + error);
+        return player;
+    };
+    m_eduList = std::make_unique<EduListWindow>(m_main.get());
+    m_eduQuestions = std::make_unique<EduQuestionWindow>(makePlayer, m_main.get());
+    m_eduPages = std::make_unique<EduSlideWindow>(makePlayer, m_main.get());
+    const QString workFolder = m_state.dataFolder + QStringLiteral("temp2/");
+    QDir().mkpath(workFolder);
+    EduPage *page = m_main->eduPage();
+    m_edu = std::make_unique<EduController>(EduController::Parts { m_session, m_channel, *page, *m_eduList,
+        *m_eduQuestions, *m_eduPages, workFolder,
+        [](const FtpTransfer::Options &options) { return std::make_unique<LazyFtpTransfer>(options); } });
+    EduController *edu = m_edu.get();
+    edu->pause = [](int ms) { Delay(ms); };
+    edu->openAddress = [](const QUrl &address) { QDesktopServices::openUrl(address); };
+    edu->updateCredits = [this](const QString &balance) { m_sessionController->UpdateCredits(balance); };
+    edu->updateChannels = [this](const QString &list) { m_sessionController->UpdateChannels(list); };
+    edu->informPage = [this](const QString &text) { InfoBox(m_main.get(), text); };
+    edu->showComments = [this](const QString &subject) { m_commentController->show(subject); };
+    edu->closeComments = [this] { m_comments->close(); };
+    m_sessionController->refreshEdu = [edu] { edu->refreshStanding(); };
+
+    connect(page, &EduPage::testsClicked, edu, [edu] { edu->openList(EduKind::Test); });
+    connect(page, &EduPage::pollsClicked, edu, [edu] { edu->openList(EduKind::Poll); });
+    connect(page, &EduPage::contestsClicked, edu, [edu] { edu->openList(EduKind::Contest); });
+    connect(page, &EduPage::coursesClicked, edu, [edu] { edu->openList(EduKind::Course); });
+    connect(page, &EduPage::refreshClicked, edu, &EduController::refreshStanding);
+    connect(page, &EduPage::adminClicked, edu, [edu] {
+        if (edu->openAdmin)
+            edu->openAdmin();
+    });
+    connect(m_main.get(), &MainWindow::marketPlaceRequested, edu, [this, edu] {
+        edu->marketPlace(
+            NetworkProfile::forNetwork(m_networks.GetServer2(m_session.serverBaseAddress).toLower()).eduPages);
+    });
+    EduListWindow *list = m_eduList.get();
+    connect(list, &EduListWindow::shown, edu, &EduController::download);
+    connect(list, &EduListWindow::downloadClicked, edu, &EduController::download);
+    connect(list, &EduListWindow::deleteClicked, edu, &EduController::remove);
+    connect(list, &EduListWindow::infoClicked, edu, &EduController::info);
+    connect(list, &EduListWindow::openClicked, edu, &EduController::open);
+    connect(list, &EduListWindow::commentClicked, edu, &EduController::comment);
+    connect(list, &EduListWindow::addClicked, edu, [edu] {
+        if (edu->addEntry)
+            edu->addEntry();
+    });
+    connect(list, &EduListWindow::modifyClicked, edu, [edu] {
+        if (edu->modifyEntry)
+            edu->modifyEntry();
+    });
+    for (EduTakeWindow *take : { static_cast<EduTakeWindow *>(m_eduQuestions.get()),
+             static_cast<EduTakeWindow *>(m_eduPages.get()) }) {
+        connect(take, &EduTakeWindow::closed, edu, &EduController::takeClosed);
+        connect(take, &EduTakeWindow::commentClicked, edu, &EduController::takeComment);
+    }
+    connect(m_eduQuestions.get(), &EduQuestionWindow::nextClicked, edu, &EduController::next);
+    connect(m_eduPages.get(), &EduSlideWindow::nextClicked, edu, &EduController::nextPage);
+    connect(m_eduPages.get(), &EduSlideWindow::backClicked, edu, &EduController::back);
+    connect(m_eduPages.get(), &EduSlideWindow::buyClicked, edu, &EduController::buy);
+    connect(m_eduPages.get(), &EduSlideWindow::piecesChanged, edu, &EduController::piecesChanged);
+}
+
+void KestrelApp::createAuthoring()
+{
+    m_authoring = std::make_unique<AuthoringWindows>(m_session, m_channel, m_state.dataFolder, m_eduList.get());
+    EduController *edu = m_edu.get();
+    AuthoringWindows *authoring = m_authoring.get();
+    edu->addEntry = [edu, authoring] { authoring->newEntry(edu->mode()); };
+    edu->modifyEntry = [this, edu, authoring] {
+        if (!m_eduList->selection()) {
+            m_eduList->inform(GetLang(QStringLiteral("You didn't select an entry...")));
+            return;
+        }
+        // Positions and entries are those of the unfiltered list.
+        if (edu->resetFilters())
+            return;
+        if (const std::optional<EduRequest::Entry> entry = edu->selectedEntry())
+            authoring->modifyEntry(edu->mode(), *entry);
+    };
+}
+
 void KestrelApp::openVodGeneral()
 {
     VodGeneralWindow::Parts parts;
@@ -859,6 +957,10 @@ void KestrelApp::languageChanged()
     m_excel->ChangeLanguage();
     m_eduAdmin->ChangeLanguage();
     m_stbLinkWindow->ChangeLanguage();
+    m_eduList->ChangeLanguage();
+    m_eduQuestions->ChangeLanguage();
+    m_eduPages->ChangeLanguage();
+    m_authoring->ChangeLanguage();
 }
 
 void KestrelApp::requestClose()

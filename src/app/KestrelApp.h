@@ -70,6 +70,11 @@ class EduAdminWindow;
 class StbLink;
 class StbLinkWindow;
 class WelcomeSound;
+class AuthoringWindows;
+class EduController;
+class EduListWindow;
+class EduQuestionWindow;
+class EduSlideWindow;
 
 // The composition root: owns the program-wide state and the engines, creates
 // the windows once, in their fixed order, and wires them together. The login
@@ -92,6 +97,9 @@ public:
     // downloaded update started at exit.
     std::function<void()> signOffNotice;
     std::function<void()> launchUpdate;
+    // The education side's controller: the authoring and administration
+    // windows fill its "Add", "Modify" and "Admin" hooks.
+    EduController *edu() const { return m_edu.get(); }
 
     // The EDU supervisor's "Administration" window (TForm38), modal; the EDU
     // page's "Admin" button opens it.
@@ -107,6 +115,9 @@ private:
     void openReporting();
     void openExcel();
     void openServers();
+    void createEdu();
+    // The authoring windows behind the Tests window's "Add" and "Modify".
+    void createAuthoring();
     // "VOD General Information" (TForm26), modal; the Reporting Center's "VOD (General)" opens it.
     void openVodGeneral();
     void firstPaint();
@@ -202,4 +213,9 @@ private:
     std::unique_ptr<EduAdminWindow> m_eduAdmin; // TForm38
     std::unique_ptr<StbLink> m_stbLink;
     std::unique_ptr<StbLinkWindow> m_stbLinkWindow; // TForm44
+    std::unique_ptr<EduListWindow> m_eduList; // TForm37
+    std::unique_ptr<EduQuestionWindow> m_eduQuestions;
+    std::unique_ptr<EduSlideWindow> m_eduPages;
+    std::unique_ptr<EduController> m_edu;
+    std::unique_ptr<AuthoringWindows> m_authoring; // TForm32, TForm33, TForm39
 };

@@ -9,6 +9,7 @@
 #include "PlayerLayout.h"
 #include "phone/PhonePage.h"
 #include "vod/MyAdsPage.h"
+#include "edu/EduPage.h"
 #include "recording/RecordingPage.h"
 #include "recording/RerunPage.h"
 #include "vod/TitleBar.h"
@@ -288,6 +289,7 @@ MainWindow::MainWindow(AppState &state, QWidget *parent) : QMainWindow(parent), 
             break;
         case Phone: widget = m_phonePage = new PhonePage; break;
         case MyAds: widget = m_myAdsPage = new MyAdsPage; break;
+        case Edu: widget = m_eduPage = new EduPage; break;
         case Options: widget = m_options; break;
         case Support: widget = makeSupportPage(); break;
         case Admin: widget = makeAdminPage(); break;
@@ -440,6 +442,10 @@ QWidget *MainWindow::makeAccountPage()
     m_updateProfile->setObjectName(QStringLiteral("updateProfile"));
     connect(m_updateProfile, &QPushButton::clicked, this, &MainWindow::updateProfileRequested);
     layout->addWidget(m_updateProfile, 0, Qt::AlignLeft);
+    m_marketPlace = new QPushButton;
+    m_marketPlace->setObjectName(QStringLiteral("marketPlace"));
+    connect(m_marketPlace, &QPushButton::clicked, this, &MainWindow::marketPlaceRequested);
+    layout->addWidget(m_marketPlace, 0, Qt::AlignLeft);
     layout->addStretch();
     return page;
 }
@@ -1136,6 +1142,7 @@ void MainWindow::ChangeLanguage()
     m_reporting->setText(GetLang(QStringLiteral("Reporting")));
     m_excel->setText(GetLang(QStringLiteral("Excel")));
     m_servers->setText(GetLang(QStringLiteral("Servers")));
+    m_marketPlace->setText(GetLang(QStringLiteral("Market Place")));
     for (int page = Account; page <= Admin; ++page)
         m_pages->setTabText(page, GetLang(QString::fromLatin1(kPageNames[page])));
     if (m_welcome->text().isEmpty() || !m_welcome->property("nowWatching").toBool())
@@ -1147,6 +1154,7 @@ void MainWindow::ChangeLanguage()
     m_rerunPage->ChangeLanguage();
     m_phonePage->ChangeLanguage();
     m_myAdsPage->ChangeLanguage();
+    m_eduPage->ChangeLanguage();
     m_watchHigh->setText(GetLang(QStringLiteral("Watch in High Definition")));
     m_watchStandard->setText(GetLang(QStringLiteral("Watch in Standard Definition")));
     m_watchLow->setText(GetLang(QStringLiteral("Watch in Low Definiction")));

@@ -10,6 +10,7 @@
 #include <QPointer>
 
 struct AppState;
+class EduPage;
 class OptionsPage;
 class MyAdsPage;
 class PhonePage;
@@ -51,6 +52,7 @@ public:
     RerunPage *rerunPage() const { return m_rerunPage; }
     PhonePage *phonePage() const { return m_phonePage; }
     MyAdsPage *myAdsPage() const { return m_myAdsPage; }
+    EduPage *eduPage() const { return m_eduPage; }
     QMenu *popupMenu() const override { return m_popup; }
     // Items of the pop-up menu the desktop integration drives.
     QMenu *shutdownMenu() const { return m_shutdownMenu; }
@@ -179,6 +181,7 @@ Q_SIGNALS:
     void updateProfileRequested();
     void subscriptionsRequested(); // the Account page's "Subscriptions"
     void creditsClicked();         // the Account page's balance
+    void marketPlaceRequested();   // the Account page's "Market Place"
     void volumeMoved(int position);
     void volumeUpRequested();
     void volumeDownRequested();
@@ -265,6 +268,8 @@ private:
     RerunPage *m_rerunPage = nullptr;
     PhonePage *m_phonePage = nullptr;
     MyAdsPage *m_myAdsPage = nullptr;
+    EduPage *m_eduPage = nullptr;
+    QPushButton *m_marketPlace;
     QLabel *m_credits;
     QPushButton *m_updateProfile;
     QPushButton *m_adVod = nullptr;
