@@ -110,6 +110,8 @@ new click "push button" "Publish" || fail "no Publish"
 answer=$(message) || fail "no question after Publish"
 [ "$answer" = "Do you want to clear the stats from Info?" ] || fail "Publish asked: $answer"
 ATSPI_WINDOW="Kestrel TV" atspi press "push button" "Yes" || fail "no Yes"
+# The question box goes before the next message is read.
+ATSPI_WINDOW="Kestrel TV" atspi gone "push button" "Yes" || fail "the question stayed"
 answer=$(message) || fail "no message after Publish"
 [ "$answer" = "Publishing was successfull!" ] || fail "Publish said: $answer"
 dismiss
