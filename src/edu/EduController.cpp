@@ -299,6 +299,7 @@ void EduController::startTake()
         view.closeTake(kClosingMs);
         return;
     }
+    DiagnosticLog::write(QStringLiteral("edu"), QStringLiteral("read %1 entries").arg(item->entries.size()));
     m_run.emplace(m_mode, m_entry, std::move(*item));
     const QString preface = prefacePath ? readText(*prefacePath) : QString();
     if (!preface.isEmpty() && !prefaceAccepted(preface)) {
