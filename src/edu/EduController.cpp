@@ -260,6 +260,8 @@ FtpTransfer::Result EduController::fetch(const QString &name)
     if (!result.ok)
         DiagnosticLog::write(
             QStringLiteral("edu"), QStringLiteral("fetch failed: ") + name + u' ' + result.error);
+    else
+        DiagnosticLog::write(QStringLiteral("edu"), QStringLiteral("fetched ") + name);
     return result;
 }
 
