@@ -74,7 +74,11 @@ for i in $(seq "$runs"); do
 done
 
 cm=$(median "${open_ms[@]}"); um=$(median "${curl_ms[@]}")
+cf=$(printf '%s\n' "${open_ms[@]}" | sort -n | head -n1); uf=$(printf '%s\n' "${curl_ms[@]}" | sort -n | head -n1)
 echo "opening the 200-question test (ms), $runs runs each"
 echo "  client, Open to the first question with its picture: ${open_ms[*]}  median $cm (100 of them the pause before the preface)"
 echo "  curl fetching the test file, the preface and the first picture: ${curl_ms[*]}  median $um"
 python3 -c "print('  ratio client/curl: %.2fx; without the 100 ms pause: %.2fx' % ($cm / $um, ($cm - 100) / $um))"
+# A loaded machine makes the FTP server stall some transfers for about a
+# second, for curl as for the client: the fastest runs show the rest.
+python3 -c "print('  fastest runs: client %d, curl %d; ratio %.2fx, without the pause %.2fx' % ($cf, $uf, $cf / $uf, ($cf - 100) / $uf))"

@@ -260,6 +260,8 @@ FtpTransfer::Result EduController::fetch(const QString &name)
     if (!result.ok)
         DiagnosticLog::write(
             QStringLiteral("edu"), QStringLiteral("fetch failed: ") + name + u' ' + result.error);
+    else
+        DiagnosticLog::write(QStringLiteral("edu"), QStringLiteral("fetched ") + name);
     return result;
 }
 
@@ -299,6 +301,7 @@ void EduController::startTake()
         view.closeTake(kClosingMs);
         return;
     }
+    DiagnosticLog::write(QStringLiteral("edu"), QStringLiteral("read %1 entries").arg(item->entries.size()));
     m_run.emplace(m_mode, m_entry, std::move(*item));
     const QString preface = prefacePath ? readText(*prefacePath) : QString();
     if (!preface.isEmpty() && !prefaceAccepted(preface)) {

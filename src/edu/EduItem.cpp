@@ -5,6 +5,8 @@
 #include "edu/EduPoints.h"
 
 #include <QFile>
+#include <QHash>
+#include <QSet>
 
 namespace {
 const QString kGeneral = QStringLiteral("General");
@@ -160,12 +162,37 @@ QDate EduItem::parseDate(const QString &text)
 std::optional<EduItem> EduItem::fromBytes(const QByteArray &bytes, QString *error)
 {
     const IniDocument doc = IniDocument::fromBytes(bytes);
-    const auto read = [&doc](const QString &section, const QString &key) {
-        return EduItem::decodeText(doc.value(section, key).value_or(QString()));
+    // One pass over the file: section and key names without letter case, the
+    // first section and the first key of a name winning, as INI readers do.
+    struct Section {
+        QString name; // as written
+        QHash<QString, QString> values; // lower-cased key -> value
+        QVector<std::pair<QString, QString>> entries; // in file order
+    };
+    QVector<Section> sections;
+    QHash<QString, int> sectionIndex; // lower-cased name -> index into sections
+    for (const IniDocument::Section &read : doc.sections()) {
+        const QString lower = read.name.toLower();
+        if (sectionIndex.contains(lower))
+            continue;
+        Section section { read.name, {}, read.entries };
+        for (const auto &[key, value] : read.entries) {
+            if (!section.values.contains(key.toLower()))
+                section.values.insert(key.toLower(), value);
+        }
+        sectionIndex.insert(lower, int(sections.size()));
+        sections.append(section);
+    }
+    const auto raw = [&](const QString &section, const QString &key) {
+        const int index = sectionIndex.value(section.toLower(), -1);
+        return index < 0 ? QString() : sections[index].values.value(key.toLower());
+    };
+    const auto read = [&raw](const QString &section, const QString &key) {
+        return EduItem::decodeText(raw(section, key));
     };
 
     bool ok = false;
-    const int count = doc.value(kGeneral, QStringLiteral("count")).value_or(QString()).toInt(&ok);
+    const int count = raw(kGeneral, QStringLiteral("count")).toInt(&ok);
     if (ok && count > kMaxCount) {
         if (error)
             *error = QStringLiteral("the file lists %1 entries").arg(count);
@@ -173,17 +200,17 @@ std::optional<EduItem> EduItem::fromBytes(const QByteArray &bytes, QString *erro
     }
 
     EduItem item;
-    QStringList listed; // section names in file form
+    QSet<QString> listed; // lower-cased section names in file form
     for (int i = 0; ok && i < count; ++i) {
-        const QString section = doc.value(kGeneral, QString::number(i)).value_or(QString());
+        const QString section = raw(kGeneral, QString::number(i));
         EduEntry entry;
         entry.text = decodeText(section);
         if (!section.isEmpty()) {
-            listed.append(section);
+            listed.insert(section.toLower());
             for (int a = 0; a < 4; ++a)
                 entry.answers[a] = read(section, QStringLiteral("r%1").arg(a + 1));
             bool raOk = false;
-            const int ra = doc.value(section, QStringLiteral("ra")).value_or(QString()).toInt(&raOk);
+            const int ra = raw(section, QStringLiteral("ra")).toInt(&raOk);
             entry.rightAnswer = raOk && ra >= 0 && ra <= 3 ? ra : -1;
             entry.points = read(section, QStringLiteral("points"));
             entry.mediaFile = read(section, QStringLiteral("mf"));
@@ -192,26 +219,21 @@ std::optional<EduItem> EduItem::fromBytes(const QByteArray &bytes, QString *erro
         }
         item.entries.append(entry);
     }
-    item.startDate = parseDate(doc.value(kGeneral, QStringLiteral("startdate")).value_or(QString()));
-    item.endDate = parseDate(doc.value(kGeneral, QStringLiteral("enddate")).value_or(QString()));
+    item.startDate = parseDate(raw(kGeneral, QStringLiteral("startdate")));
+    item.endDate = parseDate(raw(kGeneral, QStringLiteral("enddate")));
     item.subject = read(kGeneral, QStringLiteral("c1"));
     item.className = read(kGeneral, QStringLiteral("c2"));
     item.credits = read(kGeneral, QStringLiteral("credits"));
 
-    doc.forEachEntry(kGeneral, [&item](const QString &key, const QString &value) {
-        if (!containsName(knownGeneralKeys(), key) && !isListKey(key))
-            item.m_otherGeneral.append({ key, value });
-    });
-    QStringList seen { kGeneral };
-    for (const QString &name : doc.sectionNames()) {
-        if (containsName(seen, name) || containsName(listed, name) || name.isEmpty())
-            continue;
-        seen.append(name);
-        QVector<std::pair<QString, QString>> lines;
-        doc.forEachEntry(name, [&lines](const QString &key, const QString &value) {
-            lines.append({ key, value });
-        });
-        item.m_otherSections.append({ name, lines });
+    for (const Section &section : sections) {
+        if (section.name.compare(kGeneral, Qt::CaseInsensitive) == 0) {
+            for (const auto &[key, value] : section.entries) {
+                if (!containsName(knownGeneralKeys(), key) && !isListKey(key))
+                    item.m_otherGeneral.append({ key, value });
+            }
+        } else if (!section.name.isEmpty() && !listed.contains(section.name.toLower())) {
+            item.m_otherSections.append({ section.name, section.entries });
+        }
     }
     return item;
 }
