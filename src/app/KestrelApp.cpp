@@ -738,6 +738,8 @@ void KestrelApp::createEdu()
     edu->informPage = [this](const QString &text) { InfoBox(m_main.get(), text); };
     edu->showComments = [this](const QString &subject) { m_commentController->show(subject); };
     edu->closeComments = [this] { m_comments->close(); };
+    // The EDU page's "Admin": the supervisor's window of the education accounts.
+    edu->openAdmin = [this] { openEduAdmin(); };
     m_sessionController->refreshEdu = [edu] { edu->refreshStanding(); };
 
     connect(page, &EduPage::testsClicked, edu, [edu] { edu->openList(EduKind::Test); });
