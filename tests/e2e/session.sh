@@ -69,7 +69,11 @@ data="$HOME/Documents/Kestrel TV"
 # Starts the local demo network ($bin/kestrel-devserver) on a free loopback
 # port and waits until it is ready; sets `port`. Arguments go to the server.
 start_demo_network() {
-    port=$(python3 -c 'import random,socket
+    # The demo network uses many ports around the one given; one taken by
+    # another program fails its start, and another port is tried.
+    local server
+    for attempt in 1 2 3 4 5; do
+        port=$(python3 -c 'import random,socket
 for _ in range(50):
     p = random.randint(21000, 50000)
     try:
@@ -77,11 +81,25 @@ for _ in range(50):
             s = socket.socket(); s.bind(("127.0.0.1", q)); s.close()
         print(p); break
     except OSError: pass')
-    "$bin/kestrel-devserver" --bind 127.0.0.1 --port "$port" --db "$work/state.db" \
-        --media "${KTV_TEST_MEDIA:-$work/media}" "$@" >"$work/server.log" 2>&1 &
-    pids+=($!)
-    for _ in $(seq 1200); do grep -q 'kestrel-devserver: ready' "$work/server.log" && break; sleep 0.1; done
-    grep -q 'kestrel-devserver: ready' "$work/server.log" || fail "the demo network did not start"
+        "$bin/kestrel-devserver" --bind 127.0.0.1 --port "$port" --db "$work/state.db" \
+            --media "${KTV_TEST_MEDIA:-$work/media}" "$@" >"$work/server.log" 2>&1 &
+        server=$!
+        for _ in $(seq 1200); do
+            grep -q 'kestrel-devserver: ready' "$work/server.log" && break
+            kill -0 "$server" 2>/dev/null || break
+            grep -q 'cannot listen' "$work/server.log" && break
+            sleep 0.1
+        done
+        if grep -q 'kestrel-devserver: ready' "$work/server.log"; then
+            pids+=("$server")
+            return 0
+        fi
+        kill -TERM "$server" 2>/dev/null || true
+        wait "$server" 2>/dev/null || true
+        grep -q 'cannot listen' "$work/server.log" || break
+        cp "$work/server.log" "$work/server-attempt-$attempt.log"
+    done
+    fail "the demo network did not start"
 }
 
 # Starts the client signed in automatically as demo/demo (or as `login_user`,
