@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <utility>
 
 #include <curl/curl.h>
 
@@ -95,6 +96,8 @@ void CurlFtpTransfer::prepare(Transfer &transfer, const QByteArray &url)
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, reportProgress);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
+    if (std::exchange(m_freshConnection, false))
+        curl_easy_setopt(curl, CURLOPT_FRESH_CONNECT, 1L);
 }
 
 std::optional<FtpTransfer::Result> CurlFtpTransfer::refusal(const QStringList &remotePath, QByteArray *url) const
@@ -182,6 +185,7 @@ FtpTransfer::Result CurlFtpTransfer::finish(Transfer &transfer, int code, const 
     const QString server = QStringLiteral("%1:%2").arg(m_options.host).arg(m_options.port);
     const QString detail
         = QString::fromUtf8(transfer.errorText[0] ? transfer.errorText : curl_easy_strerror(CURLcode(code)));
+    m_freshConnection = CURLcode(code) != CURLE_OK;
     switch (CURLcode(code)) {
     case CURLE_OK:
         result.ok = true;

@@ -33,5 +33,8 @@ private:
 
     Options m_options;
     void *m_curl = nullptr; // kept between transfers so they share the control connection
+    // After a failed transfer the next one logs in anew: a control connection
+    // left after a refusal made the next transfer wait about a second.
+    bool m_freshConnection = false;
     std::atomic<bool> m_cancel { false };
 };
