@@ -59,6 +59,9 @@ class ClipUpload;
 class ClipUploadWindow;
 class ClipApproval;
 class AdVodWindow;
+class GoLiveWindow;
+class GoLiveController;
+class GoLiveDirectory;
 
 // The composition root: owns the program-wide state and the engines, creates
 // the windows once, in their fixed order, and wires them together. The login
@@ -87,6 +90,8 @@ private:
     void createPhone();
     void createAds();
     void createClipWindows();
+    void createGoLive();
+    void saveGoLiveSettings();
     // "VOD General Information" (TForm26), modal; the Reporting Center's "VOD (General)" opens it.
     void openVodGeneral();
     void firstPaint();
@@ -152,6 +157,7 @@ private:
     TimedatedClock m_clock;
     std::unique_ptr<GlobalHotKeys> m_hotKeys;
     quint16 m_remotePort = 81;
+    bool m_testCapture = false;
     bool m_sessionRunning = false; // from the end of a sign-in to the main window's close
     std::unique_ptr<DesktopIntegration> m_desktop;
     std::unique_ptr<RemoteCommands> m_remote;
@@ -169,4 +175,7 @@ private:
     std::unique_ptr<ClipUploadWindow> m_clipUploadWindow; // TForm35
     std::unique_ptr<ClipApproval> m_clipApproval;
     std::unique_ptr<AdVodWindow> m_adVod; // TForm36
+    std::unique_ptr<GoLiveWindow> m_goLiveWindow; // TForm45
+    std::unique_ptr<GoLiveController> m_goLive;
+    std::unique_ptr<GoLiveDirectory> m_goLiveDirectory;
 };

@@ -10,6 +10,7 @@
 struct AppState;
 class OptionsPage;
 class MyAdsPage;
+class GoLivePage;
 class PhonePage;
 class PictureButton;
 class PlayerBar;
@@ -45,6 +46,7 @@ public:
     RerunPage *rerunPage() const { return m_rerunPage; }
     PhonePage *phonePage() const { return m_phonePage; }
     MyAdsPage *myAdsPage() const { return m_myAdsPage; }
+    GoLivePage *goLivePage() const { return m_goLivePage; }
     QMenu *popupMenu() const override { return m_popup; }
     // Items of the pop-up menu the desktop integration drives.
     QMenu *shutdownMenu() const { return m_shutdownMenu; }
@@ -235,6 +237,7 @@ private:
     RerunPage *m_rerunPage = nullptr;
     PhonePage *m_phonePage = nullptr;
     MyAdsPage *m_myAdsPage = nullptr;
+    GoLivePage *m_goLivePage = nullptr;
     QLabel *m_credits;
     QPushButton *m_updateProfile;
     QPushButton *m_adVod = nullptr;
