@@ -304,6 +304,7 @@ void KestrelApp::start()
     createPhone();
     createAds();
     createClipWindows();
+    createGoLive();
 
     connect(m_login.get(), &LoginWindow::firstShown, this, &KestrelApp::firstPaint);
     connect(m_login.get(), &LoginWindow::logonClicked, this, &KestrelApp::logon);
@@ -720,6 +721,7 @@ void KestrelApp::languageChanged()
     m_invitation->ChangeLanguage();
     m_newAd->ChangeLanguage();
     m_clipUploadWindow->ChangeLanguage();
+    m_goLiveWindow->ChangeLanguage();
 }
 
 void KestrelApp::requestClose()

@@ -26,7 +26,7 @@ atspi tab "Go Live" || fail "no Go Live page"
 wait_command "$work/client.log" psls || fail "the live list was not asked for"
 atspi press "push button" "Go Live" || fail "no Go Live button"
 export ATSPI_WINDOW="Go Live BETA"
-atspi wait "combo box" "Video source" || fail "no Go Live BETA window"
+atspi wait "push button" "Go Live!" || fail "no Go Live BETA window"
 step going live
 atspi press "push button" "Go Live!" || fail "no Go Live! button"
 atspi wait "label" "you are now live!" || fail "the broadcast did not start"
