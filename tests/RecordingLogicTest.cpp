@@ -1,5 +1,6 @@
 #include "recording/RecordingGuard.h"
 #include "recording/RecordingNames.h"
+#include "recording/RecordingProgress.h"
 #include "recording/RecordingRefusal.h"
 #include "recording/RerunRequest.h"
 
@@ -33,6 +34,30 @@ TEST(RecordingNames, BuildsFileNamesInTheFolderWithOneSeparator)
         QDateTime(QDate(2026, 12, 11), QTime(22, 32, 5)), QLocale(QLocale::English, QLocale::UnitedStates));
     EXPECT_TRUE(local.startsWith(QStringLiteral("1211"))) << local.toStdString();
     EXPECT_TRUE(local.endsWith(QStringLiteral("103205PM"))) << local.toStdString();
+}
+
+TEST(RecordingProgress, TimeAndSizeWhateverTheLocale)
+{
+    struct Case {
+        int64_t seconds;
+        uint64_t bytes;
+        const char *shown;
+    };
+    const Case cases[] = {
+        { 0, 0, "0:00:00, 0.0 MB" },
+        { 59, 99'999, "0:00:59, 0.0 MB" },
+        { 61, 1'000'000, "0:01:01, 1.0 MB" },
+        { 3'599, 12'345'678, "0:59:59, 12.3 MB" },
+        { 3'600, 999'999'999, "1:00:00, 999.9 MB" },
+        { 36'061, 1'000'000'000, "10:01:01, 1.00 GB" },
+        { 90'000, 12'345'678'901, "25:00:00, 12.34 GB" },
+        { -5, 5'000'000, "0:00:00, 5.0 MB" }, // a clock stepped back shows no negative time
+    };
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German)); // a comma locale must not change the figures
+    for (const Case &c : cases)
+        EXPECT_EQ(RecordingProgress::text(c.seconds, c.bytes), QString::fromLatin1(c.shown)) << c.shown;
+    QLocale::setDefault(before);
 }
 
 TEST(RecordingRefusal, MapsAnswersToTheTextShown)

@@ -3,6 +3,7 @@
 #include "AccountChecks.h"
 #include "AccountCommands.h"
 #include "AdCommands.h"
+#include "AdminCommands.h"
 #include "ClipCommands.h"
 #include "CommandText.h"
 #include "CommentCommands.h"
@@ -167,6 +168,9 @@ Answer Commands::handle(const std::string &text, const RequestInfo &info)
         return *answer;
     if (auto answer = m_clips->handle(text, info))
         return *answer;
+    if (m_admin)
+        if (auto answer = m_admin->handle(text, info))
+            return *answer;
     if (auto answer = m_vod->handle(text, info))
         return *answer;
     if (auto answer = m_comments->handle(text, info))
@@ -521,6 +525,8 @@ Answer Commands::rerun(const std::string &code, const std::string &rest, const R
         }
     }
 
+    // Re-run plays count apart from live ones ("R" + channel) for the content reports.
+    m_store.recordView(account.name, "R" + channel->name, info.now);
     const Quality asked = qualityFromBandwidth(bandwidth);
     const Quality served = servedQuality(*channel, asked);
     // The re-run page strips only "SD" and "LD".

@@ -10,6 +10,7 @@
 namespace devsrv {
 
 class AccountCommands;
+class AdminCommands;
 class AdCommands;
 class AdStore;
 class ClipCommands;
@@ -35,6 +36,8 @@ public:
     ~Commands();
 
     Answer handle(const std::string &text, const RequestInfo &info);
+    // The operators' commands, answered once this is set.
+    void setAdminCommands(AdminCommands *admin) { m_admin = admin; }
 
     // The day token a correct client sends at `now` (local time).
     static int dayToken(Clock now);
@@ -72,6 +75,7 @@ private:
     std::unique_ptr<SubscriptionCommands> m_subscriptions;
     std::unique_ptr<AdCommands> m_ads;
     std::unique_ptr<ClipCommands> m_clips;
+    AdminCommands *m_admin = nullptr;
 };
 
 } // namespace devsrv

@@ -2,6 +2,8 @@
 
 #include "AdPages.h"
 #include "AdStore.h"
+#include "AdminCommands.h"
+#include "AdminStore.h"
 #include "ClipCommands.h"
 #include "ClipStore.h"
 #include "CommandText.h"
@@ -12,12 +14,15 @@
 #include "PaymentPages.h"
 #include "Pictures.h"
 #include "PortMap.h"
+#include "ReportArchives.h"
 #include "ReportPages.h"
+#include "ServerTable.h"
 #include "SipSide.h"
 #include "Store.h"
 #include "Streams.h"
 #include "Updates.h"
 #include "UploadNames.h"
+#include "UsageCounters.h"
 #include "WebPages.h"
 
 #include <arpa/inet.h>
@@ -39,6 +44,11 @@ constexpr int kRerunPartSeconds = 30;
 constexpr const char *kBenchAccount = "bench";
 constexpr int kBenchPackages = 2000;
 constexpr int kBenchOptions = 50;
+// What the client's benchmark of the servers monitor asks for.
+constexpr int kBenchServers = 500;
+constexpr int kBenchGroups = 10;
+// How long a streaming machine is away after its restart page was opened.
+constexpr int kRestartSeconds = 20;
 
 Clock nowSeconds()
 {
@@ -224,6 +234,32 @@ bool DevServer::start(std::string &error)
         m_clipStore = std::make_unique<ClipStore>(*m_store);
         m_adPages = std::make_unique<AdPages>(*m_adStore, ftpRoot());
         m_reports = std::make_unique<ReportPages>(*m_store);
+        m_adminStore = std::make_unique<AdminStore>(*m_store);
+        m_usage = std::make_unique<UsageCounters>(nowSeconds());
+        std::vector<std::string> channelNames;
+        for (const Channel &c : m_store->channels())
+            if (c.online)
+                channelNames.push_back(c.name);
+        // The service's streaming machines answer their status page on 10xx; 1080 maps to our stream port.
+        const int statusPort = m_options.streamPort - m_options.port + kCentralPort;
+        m_serverTable = std::make_unique<ServerTable>(m_options.bindAddress,
+            statusPort >= 1000 && statusPort <= 1099 ? std::to_string(statusPort % 100) : std::string("True"),
+            nowSeconds());
+        if (m_options.benchServers)
+            m_serverTable->seedBench(kBenchServers, kBenchGroups);
+        else
+            m_serverTable->seedDemo(channelNames);
+        m_archives = std::make_unique<ReportArchives>(
+            (fs::path(m_options.dbPath).parent_path().empty() ? fs::path(".")
+                                                              : fs::path(m_options.dbPath).parent_path())
+                / "reports",
+            channelNames);
+        {
+            std::string archiveError;
+            if (!m_archives->build(archiveError))
+                std::cerr << "kestrel-devserver: report archives: " << archiveError << std::endl;
+        }
+        m_admin = std::make_unique<AdminCommands>(*m_store, *m_adminStore, *m_serverTable, *m_usage);
         if (m_options.benchSeed)
             m_commerce->seedBench(kBenchAccount, kBenchAccount, kBenchPackages, kBenchOptions);
         m_streams = std::make_unique<Streams>(
@@ -257,6 +293,7 @@ bool DevServer::start(std::string &error)
             });
         m_commands = std::make_unique<Commands>(
             *m_store, *m_commerce, *m_streams, centralBase(), *m_adStore, *m_clipStore, ftpRoot());
+        m_commands->setAdminCommands(m_admin.get());
         m_pictures = std::make_unique<PreviewPictures>(m_options.mediaDir);
         std::string program = m_options.updateFile;
         if (program.empty()) {
@@ -373,6 +410,8 @@ bool DevServer::startListeners(std::string &error)
         { mappedPort(m_options.port, kPackagePort), &DevServer::setupPackages },
         { mappedPort(m_options.port, kReportPort), &DevServer::setupReports },
         { mappedPort(m_options.port, kClipPort), &DevServer::setupClips },
+        { mappedPort(m_options.port, kRawReportPort), &DevServer::setupRawReports },
+        { mappedPort(m_options.port, kRestartPort), &DevServer::setupRestart },
     };
     std::vector<Listener> started;
     for (const auto &[port, setup] : ports) {
@@ -574,6 +613,8 @@ void DevServer::setupCentral(httplib::Server &server)
                        httplib::Server::HandlerResponse::Handled;
             } else if (uploadsAdmin(what, res)) {
                 return httplib::Server::HandlerResponse::Handled;
+            } else if (operatorsAdmin(what, req, res)) {
+                return httplib::Server::HandlerResponse::Handled;
             } else if (commerceAdmin(what, req, res)) {
                 return httplib::Server::HandlerResponse::Handled;
             } else if (what == "update-key") {
@@ -620,6 +661,19 @@ void DevServer::setupCentral(httplib::Server &server)
             res.set_content(page.html, "text/html; charset=utf-8");
             return httplib::Server::HandlerResponse::Handled;
         }
+        if (req.path == "/mapofusers/index.php") {
+            // The user map the Excel reporting facility opens: accounts per town, no names.
+            std::string rows;
+            for (const auto &[town, count] : m_adminStore->townCounts())
+                rows += "<tr><td>" + htmlEscape(town) + "</td><td>" + std::to_string(count) + "</td></tr>";
+            res.set_content("<html><head><meta charset=\"utf-8\"><title>Map of users</title></head><body><h2>"
+                    + htmlEscape("Users - " + req.get_param_value("platform") + " - "
+                        + req.get_param_value("month") + "/" + req.get_param_value("year"))
+                    + "</h2><table border=\"1\"><tr><th>Town</th><th>Users</th></tr>" + rows
+                    + "</table></body></html>",
+                "text/html; charset=utf-8");
+            return httplib::Server::HandlerResponse::Handled;
+        }
         if (req.path == "/epg/epg.php") {
             res.set_content(guidePage(req.get_param_value("channel"), req.get_param_value("day"),
                                 req.get_param_value("hour")),
@@ -633,6 +687,7 @@ void DevServer::setupCentral(httplib::Server &server)
 
         Answer answer = m_commands->handle(command, RequestInfo { req.remote_addr, nowSeconds() });
         logRequest(answer.logText, req.get_header_value("User-Agent"));
+        m_usage->count(answer.code, answer.body, req.get_header_value("User-Agent"));
 
         const FaultAction fault = m_faults->take(answer.code);
         if (fault.delayMs > 0)
@@ -848,7 +903,7 @@ void DevServer::setupReports(httplib::Server &server)
         logRequest(":60/" + path.substr(0, 1) + " (report)", req.get_header_value("User-Agent"));
         const ReportPages::Page page = m_reports->page(path);
         res.status = page.status;
-        res.set_content(page.html, "text/html; charset=utf-8");
+        res.set_content(page.html, page.contentType);
         return httplib::Server::HandlerResponse::Handled;
     });
 }
@@ -867,6 +922,101 @@ void DevServer::setupClips(httplib::Server &server)
             res, (std::filesystem::path(ftpRoot()) / "clips" / "uploads" / name).string(), "video/x-ms-asf");
         return httplib::Server::HandlerResponse::Handled;
     });
+}
+
+} // namespace devsrv
+
+namespace devsrv {
+
+void DevServer::setupRawReports(httplib::Server &server)
+{
+    // "/webm", "/mobm", "/aggr": the Excel reporting facility's statistics archives.
+    server.set_pre_routing_handler([this](const httplib::Request &req, httplib::Response &res) {
+        logRequest(":81" + req.path + " (report archive)", req.get_header_value("User-Agent"));
+        const auto file = m_archives->fileFor(req.path);
+        if (!file) {
+            text(res, 404, "not found");
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        sendFile(res, *file, "application/zip");
+        return httplib::Server::HandlerResponse::Handled;
+    });
+}
+
+void DevServer::setupRestart(httplib::Server &server)
+{
+    // "/reboot": the streaming machine this page belongs to restarts; the
+    // monitor shows its rows offline until it is back.
+    server.set_pre_routing_handler([this](const httplib::Request &req, httplib::Response &res) {
+        if (req.path != "/reboot") {
+            text(res, 404, "not found");
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        std::string host = req.get_header_value("Host");
+        if (!host.empty() && host.front() == '[')
+            host = host.substr(1, host.find(']') - 1);
+        else
+            host = host.substr(0, host.find(':'));
+        if (host.empty())
+            host = m_options.bindAddress;
+        logRequest(":83/reboot " + host, req.get_header_value("User-Agent"));
+        const int machines = m_serverTable->restart(host, nowSeconds(), kRestartSeconds);
+        res.status = machines > 0 ? 200 : 404;
+        res.set_content("<html><head><meta charset=\"utf-8\"><title>Restart</title></head><body><p>"
+                + htmlEscape(machines > 0 ? host + " is restarting..." : "No streaming machine at " + host)
+                + "</p></body></html>",
+            "text/html; charset=utf-8");
+        return httplib::Server::HandlerResponse::Handled;
+    });
+}
+
+bool DevServer::operatorsAdmin(const std::string &what, const httplib::Request &req, httplib::Response &res)
+{
+    if (what == "servers-seed") {
+        if (req.get_param_value("table") == "demo") {
+            std::vector<std::string> names;
+            for (const Channel &c : m_store->channels())
+                if (c.online)
+                    names.push_back(c.name);
+            m_serverTable->seedDemo(names);
+        } else {
+            const int servers = intParam(req, "servers", kBenchServers);
+            const int groups = intParam(req, "groups", kBenchGroups);
+            if (servers < 1 || servers > 100000 || groups < 1 || groups > 100)
+                return text(res, 400, "servers 1-100000, groups 1-100"), true;
+            m_serverTable->seedBench(servers, groups);
+        }
+        text(res, 200, "ok");
+    } else if (what == "server") {
+        const std::string state = req.get_param_value("state");
+        const int seconds = intParam(req, "seconds", 0);
+        if ((state != "down" && state != "up" && state != "auto") || seconds < 0)
+            return text(res, 400, "state is down, up or auto; seconds a number"), true;
+        if (!m_serverTable->force(
+                req.get_param_value("name"), state, nowSeconds(), seconds > 0 ? nowSeconds() + seconds : 0))
+            return text(res, 404, "no such server"), true;
+        text(res, 200, "ok");
+    } else if (what == "report-archives") {
+        const std::string mode = req.get_param_value("mode");
+        if (mode != "hostile" && mode != "normal")
+            return text(res, 400, "mode is hostile or normal"), true;
+        m_archives->setHostile(mode == "hostile");
+        text(res, 200, "ok");
+    } else if (what == "stb-links") {
+        std::string body;
+        for (const StbLink &l : m_adminStore->stbLinks())
+            body += l.mac + "\t" + adminField(l.account) + "\t" + std::to_string(l.linked) + "\n";
+        text(res, 200, body);
+    } else if (what == "edu-users") {
+        std::string body;
+        for (const EduUser &u : m_adminStore->eduUsers())
+            body += std::to_string(u.id) + "\t" + adminField(u.name) + "\t"
+                + (u.validated ? "validated" : "waiting") + "\n";
+        text(res, 200, body);
+    } else {
+        return false;
+    }
+    return true;
 }
 
 } // namespace devsrv

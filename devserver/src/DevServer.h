@@ -19,6 +19,11 @@ struct Response;
 namespace devsrv {
 
 class AdPages;
+class AdminCommands;
+class AdminStore;
+class ReportArchives;
+class ServerTable;
+class UsageCounters;
 class AdStore;
 class ClipStore;
 class Commands;
@@ -60,6 +65,8 @@ struct DevServerOptions {
     std::string ftpDir; // the uploaded files; "": "ftp" beside the database
     // The ad upload account's password (its user is FtpSide's kAdsUser).
     std::string adsFtpPassword = "4821";
+    // The servers monitor's benchmark table (500 machines in 10 groups) instead of the demo's.
+    bool benchServers = false;
 };
 
 // The local demo network: the central server on `port`, the thumbnail and
@@ -116,6 +123,10 @@ private:
     void startFtp();
     void setupReports(httplib::Server &server);
     void setupClips(httplib::Server &server);
+    void setupRawReports(httplib::Server &server);
+    void setupRestart(httplib::Server &server);
+    // The admin requests of the operators' side; false when `what` is none of them.
+    bool operatorsAdmin(const std::string &what, const httplib::Request &req, httplib::Response &res);
     // The admin requests of the ads and clips; false when `what` is none of them.
     bool uploadsAdmin(const std::string &what, httplib::Response &res);
     // The service's redirect page for a clicked advertisement link.
@@ -134,6 +145,11 @@ private:
     std::unique_ptr<ClipStore> m_clipStore;
     std::unique_ptr<AdPages> m_adPages;
     std::unique_ptr<ReportPages> m_reports;
+    std::unique_ptr<AdminStore> m_adminStore;
+    std::unique_ptr<ServerTable> m_serverTable;
+    std::unique_ptr<UsageCounters> m_usage;
+    std::unique_ptr<ReportArchives> m_archives;
+    std::unique_ptr<AdminCommands> m_admin;
     std::unique_ptr<PaymentPages> m_payments;
     std::unique_ptr<Streams> m_streams;
     std::unique_ptr<Commands> m_commands;

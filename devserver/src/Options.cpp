@@ -12,7 +12,7 @@ std::string usage()
            "                         [--stream-port S] [--no-streams] [--delay MS] [--verbose]\n"
            "                         [--update-file F] [--update-key F] [--update-version V]\n"
            "                         [--outside-stream PATH=ADDRESS]... [--sip] [--sip-port N]\n"
-           "                         [--bench-seed] [--no-ftp] [--ftp-dir DIR]\n"
+           "                         [--bench-seed] [--bench-servers] [--no-ftp] [--ftp-dir DIR]\n"
            "                         [--ads-ftp-password PASSWORD]\n"
            "  --bind ADDRESS     loopback address to listen on (default 127.0.0.1)\n"
            "  --port P           the central server's port 80 (default 18080); every other\n"
@@ -41,6 +41,8 @@ std::string usage()
            "                     the ad upload account's password (user kestrelads; default 4821)\n"
            "  --bench-seed       give the account bench (password bench) 2,000 packages and\n"
            "                     add 50 options to each payment list, for the client's benchmark\n"
+           "  --bench-servers    the servers monitor lists 500 machines in 10 groups, for the\n"
+           "                     client's benchmark, instead of the demo's table\n"
            "STATE is $XDG_STATE_HOME/kestrel-devserver (~/.local/state/kestrel-devserver).\n";
 }
 
@@ -152,6 +154,8 @@ ParsedOptions parseOptions(const std::vector<std::string> &args)
                 p.error = "--ads-ftp-password needs a password";
                 return p;
             }
+        } else if (a == "--bench-servers") {
+            p.server.benchServers = true;
         } else if (a == "--bench-seed") {
             p.server.benchSeed = true;
         } else if (a == "--verbose") {

@@ -15,6 +15,8 @@ constexpr int kFtpPort = 21; // ad pictures
 constexpr int kEduFtpPort = 22; // clips, and ad pictures from the education networks
 constexpr int kReportPort = 60; // report pages
 constexpr int kClipPort = 8003; // uploaded clips for the approval preview
+constexpr int kRawReportPort = 81; // the Excel reporting facility's statistics archives
+constexpr int kRestartPort = 83; // a streaming machine's restart page
 // The FTP server's passive data ports: service ports 30 to 49, which the
 // client never addresses itself.
 constexpr int kFtpPassiveLow = 30;

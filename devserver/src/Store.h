@@ -219,6 +219,8 @@ private:
     friend class CommerceStore;
     friend class AdStore;
     friend class ClipStore;
+    friend class AdminStore;
+    friend class ReportQueries;
 
     void createSchema();
     void seedOnce(const char *key, void (*seedFunction)(sql::Database &));

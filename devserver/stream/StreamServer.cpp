@@ -476,7 +476,8 @@ struct StreamServer::Impl {
             sendAll(fd, simpleResponse(405, "Method Not Allowed", "only GET\n", "Allow: GET, HEAD\r\n"));
             return "405";
         }
-        if (request->path().empty()) {
+        // "/list" is the machine's status page, which the servers monitor opens.
+        if (request->path().empty() || request->path() == "list") {
             sendAll(fd, simpleResponse(200, "OK", indexText()));
             return "index";
         }

@@ -24,6 +24,7 @@ MainSettings MainSettings::read(const SettingsView &view)
     s.showxc = view.get(Keys::showxc);
     s.showxv = view.get(Keys::showxv);
     s.oneclick = view.get(Keys::oneclick);
+    s.startlast = view.get(Keys::startlast);
     s.syncdate = view.get(Keys::syncdate);
     s.disableconwarning = view.get(Keys::disableconwarning);
     s.secbuffer = view.get(Keys::secbuffer);
@@ -72,6 +73,7 @@ void MainSettings::write(SettingsEditor &editor, const CredentialStore &credenti
     editor.set(Keys::showxc, showxc);
     editor.set(Keys::showxv, showxv);
     editor.set(Keys::oneclick, oneclick);
+    editor.set(Keys::startlast, startlast);
     editor.set(Keys::syncdate, syncdate);
     editor.set(Keys::disableconwarning, disableconwarning);
     editor.set(Keys::secbuffer, secbuffer);

@@ -32,6 +32,7 @@ struct MainSettings
     bool showxc = true;
     bool showxv = false;
     bool oneclick = true;
+    bool startlast = false;
     bool syncdate = true;
     bool disableconwarning = false;
     QString secbuffer = QStringLiteral("5");

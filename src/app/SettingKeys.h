@@ -71,6 +71,8 @@ inline constexpr IntSetting renderingmode{General, "renderingmode", 0};
 inline constexpr BoolSetting showxc{General, "showxc", true};
 inline constexpr BoolSetting showxv{General, "showxv", false};
 inline constexpr BoolSetting oneclick{General, "oneclick", true};
+// After sign-in, start the channel the "channel" key names (off: the list waits for a click).
+inline constexpr BoolSetting startlast{General, "startlast", false};
 inline constexpr BoolSetting syncdate{General, "syncdate", true};
 inline constexpr BoolSetting disableconwarning{General, "disableconwarning", false};
 inline constexpr TextSetting secbuffer{General, "secbuffer", "5"};

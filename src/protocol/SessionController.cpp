@@ -14,6 +14,8 @@
 #include "app/LoginLogic.h"
 #include "app/LoginWindow.h"
 #include "app/MainSettings.h"
+#include "app/SettingKeys.h"
+#include "app/SettingsStore.h"
 #include "tv/MainWindow.h"
 #include "app/NetworkSelector.h"
 #include "app/NetworkTables.h"
@@ -32,6 +34,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 #include <QTimer>
 
@@ -286,7 +289,13 @@ void SessionController::StartStuff()
     }
 
     m.main.hideMessage();
+    // The channel named at the last save, read before this sign-in saves again.
+    const QString lastChannel = SettingsStore(m.app.dataFolder).read().get(Keys::channel);
+    m.main.useFavourites(Favourites::fileFor(m.app.dataFolder, network, user()));
     buildChannelList(login.answer, network.toLower());
+    const bool startLast = m.main.optionsPage()->startWithLastChannel() && !m_lastChannelStarted
+                           && selectLastChannel(lastChannel);
+    m_lastChannelStarted = true;
     restoreGeometry();
     if (!m.main.optionsPage()->disableSoundLogo() && m.sound)
         m.sound->play(m.app.dataFolder + QStringLiteral("welcome.mp3"));
@@ -364,6 +373,12 @@ void SessionController::StartStuff()
     m.session.definitions = definitions.ok ? DefinitionLists::parse(definitions.answer) : DefinitionLists{};
     m.session.loading = false;
     Q_EMIT sessionStarted();
+    // As a click on the entry would, once the session is ready.
+    if (startLast && startSelectedChannel)
+        QTimer::singleShot(0, this, [this] {
+            if (!m.session.sessionNotStarted && m.main.isVisible())
+                startSelectedChannel();
+        });
 
     if (network.contains(QStringLiteral("sindor_")) && !m.session.sindorRerunDone) {
         m.session.sindorRerunDone = true;
@@ -462,9 +477,29 @@ void SessionController::SaveSettings()
     }
 }
 
+bool SessionController::selectLastChannel(const QString &caption)
+{
+    const QString wanted = Favourites::nameOf(caption);
+    if (wanted.isEmpty() || wanted.startsWith(u'@') || ChannelList::isCatalogueEntry(wanted))
+        return false;
+    QListWidget *list = m.main.channelList();
+    for (int row = 0; row < list->count(); ++row) {
+        if (Favourites::nameOf(list->item(row)->text()) == wanted) {
+            list->setCurrentRow(row);
+            return true;
+        }
+    }
+    return false;
+}
+
 void SessionController::Logout()
 {
     m.session.logout = true;
+    m_lastChannelStarted = false;
+    // The next account has its own favourites; the filter starts empty for it.
+    m.main.useFavourites({});
+    m.main.channelFilterField()->clear();
+    m.main.favouritesToggle()->setChecked(false);
     m.main.hideSessionMenus();
     const QString network = NetworkTables::NormalizeName(m.networks.GetServer2(m.session.serverBaseAddress));
     m.login.applyBranding(LoginLogic::ChangeLogo(network, QDate::currentDate()), m.app.dataFolder);

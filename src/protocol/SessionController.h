@@ -80,6 +80,8 @@ Q_SIGNALS:
     void creditsUpdated(const QString &balance);
 
 private:
+    // Selects the entry named `caption` (credits mark aside); false when the list has none.
+    bool selectLastChannel(const QString &caption);
     void mainWindowCloseRequested();
     void channelClicked(const QString &caption);
     void catalogueAddChosen();
@@ -96,4 +98,5 @@ private:
     QStringList m_sent; // for the diagnostic log only
     bool m_switchingToPartner = false; // the next StartStuff() follows a "Due" answer
     bool m_partnerTried = false; // this attempt has gone to the partner network
+    bool m_lastChannelStarted = false; // "Start with the last channel" acts once per sign-in
 };

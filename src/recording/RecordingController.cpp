@@ -2,6 +2,7 @@
 
 #include "AsfRecordingFile.h"
 #include "RecordingNames.h"
+#include "RecordingProgress.h"
 #include "RecordingPage.h"
 #include "RecordingRefusal.h"
 #include "RerunPage.h"
@@ -300,12 +301,18 @@ void RecordingController::sourceOpened(
     m_guard.start(!m.session.recordingAllowed);
     m_ticks = 0;
     m_tick.start();
+    m_progressOnRerun = rerunPage;
+    m_sinceStart.start();
+    showProgress();
 }
 
 void RecordingController::releaseWriter()
 {
     m_guard.stop();
     m_tick.stop();
+    m_sinceStart.invalidate();
+    m.page.setProgress({});
+    m.rerun.setProgress({});
     ++m_attempt; // an answer of the opener still on its way is for a start that is over
     if (m_opener.joinable()) {
         // libavformat asks the writer between its waits: the open ends at once.
@@ -350,6 +357,14 @@ void RecordingController::showRefusal(const QString &answer, bool rerun, bool re
     InfoBox(&m.main, refusal.shownText);
 }
 
+void RecordingController::showProgress()
+{
+    if (!m_writer || !m_sinceStart.isValid())
+        return;
+    const QString text = RecordingProgress::text(m_sinceStart.elapsed() / 1000, m_writer->bytesWritten());
+    m_progressOnRerun ? m.rerun.setProgress(text) : m.page.setProgress(text);
+}
+
 void RecordingController::writerSample()
 {
     m_samplePending = false;
@@ -358,6 +373,7 @@ void RecordingController::writerSample()
 
 void RecordingController::tick()
 {
+    showProgress();
     if (m_writer && ++m_ticks % kSampleLogTicks == 0)
         DiagnosticLog::write(QStringLiteral("record-samples"),
             QStringLiteral("%1 samples in %2").arg(m_writer->samples()).arg(m_recordingFile));

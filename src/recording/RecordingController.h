@@ -4,6 +4,7 @@
 #include "Scheduler.h"
 
 #include <QObject>
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include <atomic>
@@ -98,6 +99,7 @@ private:
     void showRefusal(const QString &answer, bool rerun, bool recordingAttempt);
     void tick();
     void writerSample();
+    void showProgress();
     void durationEnded();
     void diskFull();
     QString folder() const;
@@ -129,6 +131,8 @@ private:
     RecordingGuard m_guard;
     QTimer m_tick;
     int m_ticks = 0;
+    QElapsedTimer m_sinceStart; // since the source opened: the progress beside the status
+    bool m_progressOnRerun = false;
     std::atomic<bool> m_samplePending { false };
     Scheduler m_scheduler;
     QTimer m_schedulerTimer;

@@ -50,6 +50,10 @@ RecordingPage::RecordingPage(QWidget *parent) : QWidget(parent)
     m_status->setObjectName(QStringLiteral("recordingStatus"));
     m_status->setTextFormat(Qt::PlainText); // refusals and channel names from the server
     m_status->setFrameShape(QFrame::StyledPanel);
+    m_progress = new QLabel(this);
+    m_progress->setObjectName(QStringLiteral("recordingProgress"));
+    m_progress->setFrameShape(QFrame::StyledPanel);
+    m_progress->hide();
     m_log = new QPlainTextEdit(this);
     m_log->setObjectName(QStringLiteral("writerLog"));
     m_log->setReadOnly(true);
@@ -88,7 +92,10 @@ RecordingPage::RecordingPage(QWidget *parent) : QWidget(parent)
     layout->setContentsMargins(4, 4, 4, 2);
     layout->setSpacing(2);
     layout->addLayout(top, 1);
-    layout->addWidget(m_status);
+    auto *statusRow = new QHBoxLayout;
+    statusRow->addWidget(m_status, 1);
+    statusRow->addWidget(m_progress);
+    layout->addLayout(statusRow);
     layout->addWidget(m_log);
     ChangeLanguage();
 }
@@ -162,4 +169,16 @@ void RecordingPage::ChangeLanguage()
     m_add->setText(GetLang(QStringLiteral("Add")));
     m_edit->setText(GetLang(QStringLiteral("Edit")));
     m_remove->setText(GetLang(QStringLiteral("Remove")));
+    m_progress->setAccessibleName(GetLang(QStringLiteral("Recording progress")));
+}
+
+void RecordingPage::setProgress(const QString &text)
+{
+    m_progress->setText(text);
+    m_progress->setVisible(!text.isEmpty());
+}
+
+QString RecordingPage::progress() const
+{
+    return m_progress->isHidden() ? QString() : m_progress->text();
 }

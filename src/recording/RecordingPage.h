@@ -28,6 +28,9 @@ public:
     // The status line shows `text` as given (callers translate).
     void setStatus(const QString &text);
     QString status() const;
+    // Beside the status line while a recording runs: its time and size (empty: hidden).
+    void setProgress(const QString &text);
+    QString progress() const;
 
     void appendLog(const QString &line);
     void clearLog();
@@ -65,5 +68,6 @@ private:
     QPushButton *m_edit;
     QPushButton *m_remove;
     QLabel *m_status;
+    QLabel *m_progress;
     QPlainTextEdit *m_log;
 };

@@ -43,6 +43,10 @@ RerunPage::RerunPage(QWidget *parent) : QWidget(parent)
     m_status->setObjectName(QStringLiteral("rerunStatus"));
     m_status->setTextFormat(Qt::PlainText); // refusals and channel names from the server
     m_status->setFrameShape(QFrame::StyledPanel);
+    m_progress = new QLabel(this);
+    m_progress->setObjectName(QStringLiteral("rerunProgress"));
+    m_progress->setFrameShape(QFrame::StyledPanel);
+    m_progress->hide();
     // The lists are named after their labels for assistive technology.
     m_channelLabel->setBuddy(m_picker);
     m_weekdayLabel->setBuddy(m_weekday);
@@ -91,7 +95,10 @@ RerunPage::RerunPage(QWidget *parent) : QWidget(parent)
     layout->setSpacing(2);
     layout->addLayout(grid);
     layout->addStretch();
-    layout->addWidget(m_status);
+    auto *statusRow = new QHBoxLayout;
+    statusRow->addWidget(m_status, 1);
+    statusRow->addWidget(m_progress);
+    layout->addLayout(statusRow);
     ChangeLanguage();
 }
 
@@ -160,6 +167,7 @@ void RerunPage::ChangeLanguage()
     m_timeLabel->setText(GetLang(QStringLiteral("Select Time")));
     m_qualityLabel->setText(GetLang(QStringLiteral("Select Quality")));
     m_partLabel->setText(GetLang(QStringLiteral("Select Part")));
+    m_progress->setAccessibleName(GetLang(QStringLiteral("Recording progress")));
     for (int i = 0; i < m_weekday->count(); ++i)
         m_weekday->setItemText(i, GetLang(m_weekday->itemData(i).toString()));
     for (int i = 0; i < m_quality->count(); ++i)
@@ -168,4 +176,15 @@ void RerunPage::ChangeLanguage()
     m_recStart->setText(GetLang(QStringLiteral("Rec Start")));
     m_recStop->setText(GetLang(QStringLiteral("Rec Stop")));
     m_view->setText(GetLang(QStringLiteral("View")));
+}
+
+void RerunPage::setProgress(const QString &text)
+{
+    m_progress->setText(text);
+    m_progress->setVisible(!text.isEmpty());
+}
+
+QString RerunPage::progress() const
+{
+    return m_progress->isHidden() ? QString() : m_progress->text();
 }

@@ -38,6 +38,9 @@ public:
 
     void setStatus(const QString &text);
     QString status() const;
+    // Beside the status line while a recording runs: its time and size (empty: hidden).
+    void setProgress(const QString &text);
+    QString progress() const;
 
     void ChangeLanguage();
 
@@ -65,6 +68,7 @@ private:
     QPushButton *m_recStop;
     QPushButton *m_view;
     QLabel *m_status;
+    QLabel *m_progress;
     QString m_dayWord;
     bool m_twentyFourHour = false;
 };

@@ -37,6 +37,8 @@ public:
     virtual int32_t CloseAll() = 0;
     // Data packets written so far.
     virtual uint64_t samples() const = 0;
+    // Bytes of data packets written so far, over every file of the recording.
+    virtual uint64_t bytesWritten() const = 0;
 
     // Called on the writer's thread: keep them short and hand over to the GUI thread.
     std::function<void(const QString &line)> onLog; // one line of the writer log

@@ -271,6 +271,7 @@ void TWMFNetWrite::pump()
             return;
         }
         m_samples.fetch_add(1);
+        m_bytes.fetch_add(size);
         if (onSample)
             onSample();
     }

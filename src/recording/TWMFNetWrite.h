@@ -29,6 +29,7 @@ public:
     void Cancel() override { m_stop = true; }
     int32_t CloseAll() override;
     uint64_t samples() const override { return m_samples.load(); }
+    uint64_t bytesWritten() const override { return m_bytes.load(); }
 
     // The address libavformat opens: "mms://" becomes "mmsh://".
     static QString transportAddress(const QString &address);
@@ -87,4 +88,5 @@ private:
     std::atomic<bool> m_timedOut { false };
     std::atomic<bool> m_eof { false };
     std::atomic<uint64_t> m_samples { 0 };
+    std::atomic<uint64_t> m_bytes { 0 };
 };

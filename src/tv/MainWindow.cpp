@@ -2,6 +2,7 @@
 
 #include "app/AppState.h"
 #include "app/Catalogue.h"
+#include "app/DiagnosticLog.h"
 #include "OptionsPage.h"
 #include "widgets/PictureButton.h"
 #include "PlayerBar.h"
@@ -24,6 +25,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPointer>
@@ -88,6 +90,9 @@ MainWindow::MainWindow(AppState &state, QWidget *parent) : QMainWindow(parent), 
     }
     auto *videoLayout = new QVBoxLayout(videoPanel);
     videoLayout->setContentsMargins(0, 0, 0, 0);
+    // A click on the video gives it the keyboard, for the keys that act on
+    // the video (volume, channel steps); the video widget itself takes none.
+    videoPanel->setFocusPolicy(Qt::ClickFocus);
 
     // The two message panels over the video, hidden together by one timer.
     for (QLabel **panel : {&m_message, &m_message2}) {
@@ -125,8 +130,39 @@ MainWindow::MainWindow(AppState &state, QWidget *parent) : QMainWindow(parent), 
     connect(m_playerBar, &PlayerBar::pauseClicked, this, &MainWindow::playPauseRequested);
     connect(m_playerBar, &PlayerBar::seekRequested, this, &MainWindow::seekRequested);
 
-    // Channel list at the right.
-    m_channelList = new QListWidget(central);
+    // Channel list at the right, under a field that narrows it and the favourites toggle.
+    auto *side = new QWidget(central);
+    side->setObjectName(QStringLiteral("sidePanel"));
+    m_filter = new QLineEdit(side);
+    m_filter->setObjectName(QStringLiteral("channelFilter"));
+    m_filter->setClearButtonEnabled(true);
+    m_favouritesOnly = new QPushButton(side);
+    m_favouritesOnly->setObjectName(QStringLiteral("favouritesOnly"));
+    m_favouritesOnly->setCheckable(true);
+    for (QWidget *w : {static_cast<QWidget *>(m_filter), static_cast<QWidget *>(m_favouritesOnly)}) {
+        QFont small = w->font();
+        small.setPixelSize(11);
+        w->setFont(small);
+    }
+    connect(m_filter, &QLineEdit::textChanged, this, [this](const QString &text) {
+        m_channelFilter.text = text;
+        applyChannelFilter();
+    });
+    connect(m_favouritesOnly, &QPushButton::toggled, this, [this](bool on) {
+        m_channelFilter.favouritesOnly = on;
+        applyChannelFilter();
+    });
+    m_channelList = new QListWidget(side);
+    auto *filterRow = new QHBoxLayout;
+    filterRow->setContentsMargins(0, 0, 0, 0);
+    filterRow->setSpacing(2);
+    filterRow->addWidget(m_filter, 1);
+    filterRow->addWidget(m_favouritesOnly);
+    auto *sideLayout = new QVBoxLayout(side);
+    sideLayout->setContentsMargins(0, 0, 0, 0);
+    sideLayout->setSpacing(2);
+    sideLayout->addLayout(filterRow);
+    sideLayout->addWidget(m_channelList, 1);
     m_channelList->setObjectName(QStringLiteral("channels"));
     m_channelList->setFrameShape(QFrame::NoFrame);
     QFont listFont = m_channelList->font();
@@ -143,7 +179,7 @@ MainWindow::MainWindow(AppState &state, QWidget *parent) : QMainWindow(parent), 
             [this](QListWidgetItem *item) { Q_EMIT channelClicked(item->text()); });
     connect(m_channelList, &QListWidget::itemActivated, this,
             [this](QListWidgetItem *item) { Q_EMIT channelActivated(item->text()); });
-    m_sidePanel = m_channelList;
+    m_sidePanel = side;
     m_listMenu = new QMenu(this);
     m_watchHigh = m_listMenu->addAction(QStringLiteral("Watch in High Definition"));
     m_watchStandard = m_listMenu->addAction(QStringLiteral("Watch in Standard Definition"));
@@ -153,11 +189,17 @@ MainWindow::MainWindow(AppState &state, QWidget *parent) : QMainWindow(parent), 
     connect(m_watchStandard, &QAction::triggered, this, [this] { Q_EMIT watchInChosen(QStringLiteral("512")); });
     connect(m_watchLow, &QAction::triggered, this, [this] { Q_EMIT watchInChosen(QStringLiteral("128")); });
     connect(m_tvGuide, &QAction::triggered, this, &MainWindow::tvGuideChosen);
+    m_listMenu->addSeparator();
+    m_favourite = m_listMenu->addAction(QString());
+    connect(m_favourite, &QAction::triggered, this, &MainWindow::toggleFavourite);
     m_channelList->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_channelList, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
         Q_EMIT listMenuAboutToShow(selectedCaption());
         if (!m_tvGuide->isVisible())
             return;
+        m_favourite->setText(GetLang(m_favourites.contains(selectedCaption())
+                                         ? QStringLiteral("Remove from favourites")
+                                         : QStringLiteral("Add to favourites")));
         m_listMenu->popup(m_channelList->viewport()->mapToGlobal(at));
     });
 
@@ -313,7 +355,7 @@ void MainWindow::applyLayout()
         const PlayerLayout l = PlayerLayout::compute(
             {width(), height(), !sidePanelCollapsed(), !bottomPanelCollapsed(), false});
         m_videoArea->setGeometry(l.videoArea);
-        m_channelList->setGeometry(l.channelList);
+        m_sidePanel->setGeometry(l.channelList);
         if (!l.bottomPages.isEmpty())
             m_pages->setGeometry(l.bottomPages);
         m_version->move(l.versionLeft, 0);
@@ -521,6 +563,7 @@ void MainWindow::showChannels(const ChannelList &model, const QString &thumbsFol
             icon = QIcon(thumbsFolder + ChannelList::bareName(entry.caption).remove(u'*') + QStringLiteral(".bmp"));
         m_channelList->addItem(new QListWidgetItem(icon, entry.caption));
     }
+    applyChannelFilter();
     m_recordingPicker->clear();
     m_recordingPicker->addItems(model.recordingPicker());
     m_rerunPicker->clear();
@@ -817,6 +860,7 @@ void MainWindow::toggleFullScreen()
         if (QScreen *display = screen())
             setGeometry(display->geometry());
         showFullScreen();
+        videoPanel()->setFocus(Qt::OtherFocusReason);
     } else {
         for (QWidget *w : chrome)
             w->show();
@@ -856,7 +900,7 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
             Q_EMIT channelNextRequested();
         } else if (mods == Qt::ControlModifier && (key->key() == Qt::Key_H || (keypad && key->key() == Qt::Key_8))) {
             showMinimized();
-        } else {
+        } else if (!playerKey(*key, target)) {
             return false;
         }
         return true;
@@ -906,6 +950,124 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+bool MainWindow::onVideo(const QWidget *target) const
+{
+    // Keys go to the window itself while no control has the keyboard.
+    if (target == this || target == centralWidget() || target == m_videoArea || m_videoArea->isAncestorOf(target))
+        return true;
+    // In full screen only the video shows: every key not typed into a field is for it.
+    return m_fullScreen && !qobject_cast<const QLineEdit *>(target);
+}
+
+bool MainWindow::playerKey(const QKeyEvent &key, QWidget *target)
+{
+    // A key a control left unused travels up to its parents: it is still that control's.
+    if (const QWidget *focus = QApplication::focusWidget(); focus && focus != target)
+        return false;
+    const Qt::KeyboardModifiers mods = key.modifiers() & ~Qt::KeypadModifier;
+    if (target == m_filter && mods == Qt::NoModifier) {
+        // The filter field hands over to the list: Down to choose, Enter to start
+        // the chosen (or first shown) channel, Escape to give up the filter.
+        switch (key.key()) {
+        case Qt::Key_Escape:
+            m_filter->clear();
+            m_channelList->setFocus();
+            return true;
+        case Qt::Key_Down:
+        case Qt::Key_Return:
+        case Qt::Key_Enter: {
+            QListWidgetItem *item = m_channelList->currentItem();
+            if (!item || item->isHidden()) {
+                item = nullptr;
+                for (int row = 0; row < m_channelList->count() && !item; ++row) {
+                    if (!m_channelList->item(row)->isHidden())
+                        item = m_channelList->item(row);
+                }
+            }
+            m_channelList->setFocus();
+            if (!item)
+                return true;
+            m_channelList->setCurrentItem(item);
+            if (key.key() != Qt::Key_Down)
+                Q_EMIT channelActivated(item->text());
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+    if (mods == Qt::NoModifier && key.key() == Qt::Key_F11) {
+        if (!m_options->externalPlayer())
+            toggleFullScreen();
+        return true;
+    }
+    if (mods == Qt::ControlModifier && key.key() == Qt::Key_F && !m_fullScreen) {
+        focusChannelFilter();
+        return true;
+    }
+    const bool video = onVideo(target);
+    if (mods != Qt::NoModifier || !(video || target == m_channelList))
+        return false;
+    switch (key.key()) {
+    case Qt::Key_M:
+        Q_EMIT muteRequested();
+        return true;
+    case Qt::Key_F:
+        if (!m_options->externalPlayer())
+            toggleFullScreen();
+        return true;
+    default:
+        break;
+    }
+    // Arrows and page keys belong to the list while it has the keyboard.
+    if (!video)
+        return false;
+    switch (key.key()) {
+    case Qt::Key_Up: Q_EMIT volumeUpRequested(); return true;
+    case Qt::Key_Down: Q_EMIT volumeDownRequested(); return true;
+    case Qt::Key_PageUp: Q_EMIT channelPreviousRequested(); return true;
+    case Qt::Key_PageDown: Q_EMIT channelNextRequested(); return true;
+    default: return false;
+    }
+}
+
+void MainWindow::focusChannelFilter()
+{
+    if (sidePanelCollapsed())
+        toggleSidePanel();
+    m_filter->setFocus(Qt::ShortcutFocusReason);
+    m_filter->selectAll();
+}
+
+void MainWindow::useFavourites(const QString &path)
+{
+    m_favourites.load(path);
+    applyChannelFilter();
+}
+
+void MainWindow::applyChannelFilter()
+{
+    for (int row = 0; row < m_channelList->count(); ++row) {
+        QListWidgetItem *item = m_channelList->item(row);
+        item->setHidden(!m_channelFilter.shows(item->text(), m_favourites));
+    }
+}
+
+void MainWindow::toggleFavourite()
+{
+    const QString caption = selectedCaption();
+    if (caption.isEmpty())
+        return;
+    if (m_favourites.contains(caption))
+        m_favourites.remove(caption);
+    else
+        m_favourites.add(caption);
+    QString error;
+    if (!m_favourites.save(&error))
+        DiagnosticLog::write(QStringLiteral("favourites"), QStringLiteral("not saved: ") + error);
+    applyChannelFilter();
 }
 
 void MainWindow::setNowWatching(const QString &title, const QString &commentCount)
@@ -979,6 +1141,11 @@ void MainWindow::ChangeLanguage()
     m_watchLow->setText(GetLang(QStringLiteral("Watch in Low Definiction")));
     m_tvGuide->setText(GetLang(QStringLiteral("View TV Guide")));
     m_desktopPlayback->setText(GetLang(QStringLiteral("Desktop Playback")));
+    m_filter->setPlaceholderText(GetLang(QStringLiteral("Find a channel")));
+    m_filter->setAccessibleName(m_filter->placeholderText());
+    m_filter->setToolTip(m_filter->placeholderText() + QStringLiteral(" (Ctrl+F)"));
+    m_favouritesOnly->setText(GetLang(QStringLiteral("Favourites")));
+    m_favouritesOnly->setToolTip(GetLang(QStringLiteral("Show only the favourites")));
     const std::pair<QWidget *, const char *> hints[] = {
         {m_closeButton, "Close"},          {m_fullScreenButton, "Fullscreen"}, {m_minimiseButton, "Minimize"},
         {m_volume, "Volume"},              {m_playPauseButton, "Play/Pause"},  {m_commentButton, "Add Comment"},
@@ -998,6 +1165,7 @@ void MainWindow::ChangeLanguage()
         { m_bottomButton, "Hide tab panel" },
         { m_sideButton, "Hide channels list" },
         { m_channelList, "Channels" },
+        { videoPanel(), "Video" },
     };
     for (const auto &[widget, name] : names)
         widget->setAccessibleName(GetLang(QString::fromLatin1(name)));

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "ChannelFilter.h"
 #include "ChannelList.h"
+#include "Favourites.h"
 #include "PlayerSurface.h"
 #include "desktop/TrayWindow.h"
 
@@ -15,7 +17,9 @@ class PhonePage;
 class PictureButton;
 class PlayerBar;
 class QLabel;
+class QLineEdit;
 class QListWidget;
+class QKeyEvent;
 class QMenu;
 class QComboBox;
 class QPushButton;
@@ -40,6 +44,8 @@ public:
 
     OptionsPage *optionsPage() const { return m_options; }
     QListWidget *channelList() const { return m_channelList; }
+    // The list with the filter field and the favourites toggle over it.
+    QWidget *sidePanel() const { return m_sidePanel; }
     QComboBox *recordingPicker() const { return m_recordingPicker; }
     QComboBox *rerunPicker() const { return m_rerunPicker; }
     RecordingPage *recordingPage() const { return m_recordingPage; }
@@ -82,6 +88,12 @@ public:
     // The video widget comes back from desktop playback.
     void takeBackVideo(QWidget *video) override;
 
+    // The favourites of the account signed in now, from its file (see Favourites).
+    void useFavourites(const QString &path);
+    const Favourites &favourites() const { return m_favourites; }
+    // The field that narrows the channel list (Ctrl+F) and the favourites toggle.
+    QLineEdit *channelFilterField() const { return m_filter; }
+    QPushButton *favouritesToggle() const { return m_favouritesOnly; }
     // Fills the list and the pickers from the model; thumbnails come from `thumbsFolder`.
     void showChannels(const ChannelList &model, const QString &thumbsFolder);
     void showCatalogue(const ChannelList &model);
@@ -195,6 +207,14 @@ private:
     void applyLayout();
     void placeOverlays();
     void showPanel(QLabel *panel, const QString &text, int seconds);
+    // Hides the list's rows that the filter field and the favourites toggle leave out.
+    void applyChannelFilter();
+    void toggleFavourite();
+    void focusChannelFilter();
+    // Keys users know from other players, where the focus does not need them itself.
+    // `target`: the widget the key goes to (the one with the keyboard).
+    bool playerKey(const QKeyEvent &key, QWidget *target);
+    bool onVideo(const QWidget *target) const;
 
     AppState &m_state;
     QStackedWidget *m_videoArea;
@@ -224,6 +244,11 @@ private:
     bool m_ownControls = false;
     QTimer *m_messageTimer;
     QListWidget *m_channelList;
+    QLineEdit *m_filter;
+    QPushButton *m_favouritesOnly;
+    QAction *m_favourite; // "Add to favourites" or "Remove from favourites"
+    Favourites m_favourites;
+    ChannelFilter m_channelFilter;
     QPushButton *m_sideButton;
     QPushButton *m_bottomButton;
     QTabWidget *m_pages;

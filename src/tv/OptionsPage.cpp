@@ -201,6 +201,7 @@ QWidget *OptionsPage::buildVideoPage()
     m_keepAspect = makeBox(page, "keepAspectRatio");
     m_osd = makeBox(page, "osd");
     m_oneClick = makeBox(page, "oneClick");
+    m_startLast = makeBox(page, "startLast");
     m_externalPlayer = makeBox(page, "externalPlayer");
     m_connectionWarning = makeBox(page, "connectionWarning");
 
@@ -223,6 +224,7 @@ QWidget *OptionsPage::buildVideoPage()
     picture->addWidget(m_keepAspect);
     picture->addWidget(m_osd);
     picture->addWidget(m_oneClick);
+    picture->addWidget(m_startLast);
     picture->addWidget(m_externalPlayer);
     picture->addStretch();
 
@@ -298,6 +300,7 @@ void OptionsPage::load(const MainSettings &settings)
     m_osd->setChecked(settings.osd);
     m_soundLogo->setChecked(settings.disablesoundlogo);
     m_oneClick->setChecked(settings.oneclick);
+    m_startLast->setChecked(settings.startlast);
     m_syncDate->setChecked(settings.syncdate);
     m_connectionWarning->setChecked(settings.disableconwarning);
     m_buffer->setValue(settings.bufferSeconds());
@@ -307,7 +310,7 @@ void OptionsPage::load(const MainSettings &settings)
 
 // Owned here: autologin, eplayer, bitrate2, region, provider, minimized,
 // remotepin, remoteactive, xcloses, recordingpath2, yahoostatus2,
-// keepaspectratio, osd, disablesoundlogo, oneclick, syncdate,
+// keepaspectratio, osd, disablesoundlogo, oneclick, startlast, syncdate,
 // disableconwarning, secbuffer, renderingmode, time24h.
 void OptionsPage::store(MainSettings &settings) const
 {
@@ -329,6 +332,7 @@ void OptionsPage::store(MainSettings &settings) const
     settings.osd = osd();
     settings.disablesoundlogo = disableSoundLogo();
     settings.oneclick = oneClick();
+    settings.startlast = startWithLastChannel();
     settings.syncdate = syncDate();
     settings.disableconwarning = connectionWarningDisabled();
     settings.secbuffer = QString::number(bufferSeconds());
@@ -363,6 +367,7 @@ void OptionsPage::ChangeLanguage()
     m_keepAspect->setText(GetLang(QStringLiteral("Keep aspect ratio")));
     m_osd->setText(GetLang(QStringLiteral("Enable OSD")));
     m_oneClick->setText(GetLang(QStringLiteral("One click to change channel")));
+    m_startLast->setText(GetLang(QStringLiteral("Start with the last channel")));
     m_externalPlayer->setText(GetLang(QStringLiteral("Play in external player")));
 
     m_rememberLogin->setText(GetLang(QStringLiteral("Remember username and password")));
@@ -493,6 +498,11 @@ bool OptionsPage::disableSoundLogo() const
 bool OptionsPage::oneClick() const
 {
     return m_oneClick->isChecked();
+}
+
+bool OptionsPage::startWithLastChannel() const
+{
+    return m_startLast->isChecked();
 }
 bool OptionsPage::syncDate() const
 {

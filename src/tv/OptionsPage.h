@@ -56,6 +56,7 @@ public:
     bool osd() const;
     bool disableSoundLogo() const;
     bool oneClick() const;
+    bool startWithLastChannel() const;
     bool syncDate() const;
     bool connectionWarningDisabled() const;
     int bufferSeconds() const;
@@ -115,6 +116,7 @@ private:
     QCheckBox *m_keepAspect;
     QCheckBox *m_osd;
     QCheckBox *m_oneClick;
+    QCheckBox *m_startLast;
     QCheckBox *m_externalPlayer;
     QCheckBox *m_connectionWarning;
 

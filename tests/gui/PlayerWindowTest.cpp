@@ -3,6 +3,8 @@
 #include "tv/MainWindow.h"
 #include "tv/PlayerBar.h"
 #include "app/MainSettings.h"
+#include "protocol/LoginAnswer.h"
+#include "support/TempDir.h"
 #include "tv/OptionsPage.h"
 #include "vod/TitleBar.h"
 
@@ -14,7 +16,9 @@
 #include <QMenu>
 #include <QTest>
 
+#include <QLineEdit>
 #include <QListWidget>
+#include <QSignalSpy>
 #include <QStackedWidget>
 
 #include <gtest/gtest.h>
@@ -38,14 +42,104 @@ TEST(PlayerWindow, TheListButtonNarrowsTheWindowAndKeepsTheVideoWidth)
     main.toggleSidePanel();
     EXPECT_EQ(main.width(), 630);
     EXPECT_EQ(videoArea(main).width(), 586);
-    EXPECT_TRUE(main.channelList()->isHidden());
+    EXPECT_FALSE(main.channelList()->isVisible());
     main.toggleSidePanel();
     EXPECT_EQ(main.width(), 800);
 
     main.toggleBottomPanel();
     EXPECT_EQ(main.height(), 644 - 137);
     EXPECT_EQ(videoArea(main).height(), main.height() - 26);
-    EXPECT_EQ(main.channelList()->height(), main.height() - 26);
+    // The side panel: the filter row with the list below it.
+    EXPECT_EQ(main.sidePanel()->height(), main.height() - 26);
+    EXPECT_EQ(main.channelList()->geometry().bottom(), main.sidePanel()->height() - 1);
+}
+
+QStringList shownRows(const MainWindow &main)
+{
+    QStringList rows;
+    for (int row = 0; row < main.channelList()->count(); ++row) {
+        if (!main.channelList()->item(row)->isHidden())
+            rows.append(main.channelList()->item(row)->text());
+    }
+    return rows;
+}
+
+TEST(PlayerWindow, TheFilterAndTheFavouritesNarrowTheListAndEnterStartsWhatIsShown)
+{
+    AppState state;
+    MainWindow main { state };
+    main.show();
+    TempDir data;
+    const QString favourites = data.file(QStringLiteral("favourites.txt"));
+    data.write(QStringLiteral("favourites.txt"), "Sport\n");
+    main.useFavourites(favourites);
+    ChannelList::Options options;
+    options.network = QStringLiteral("velmar");
+    options.nowOnCaption = QStringLiteral("@Now on Kestrel TV");
+    ChannelList list;
+    list.build(LoginAnswer::parse(QStringLiteral("Sport,Kestrel News,ro_News,Movies,")), options);
+    main.showChannels(list, data.path());
+    QStringList all = shownRows(main);
+    EXPECT_EQ(all.size(), 5);
+
+    QSignalSpy started(&main, &MainWindow::channelActivated);
+    QTest::keyClicks(main.channelFilterField(), QStringLiteral("NEWS"));
+    EXPECT_EQ(shownRows(main), (QStringList { QStringLiteral("@Now on Kestrel TV"), QStringLiteral("Kestrel News"),
+                                    QStringLiteral("ro_News") }));
+    // Enter in the field starts the first channel shown, as Enter in the list does.
+    main.channelFilterField()->setFocus();
+    QTest::keyClick(main.channelFilterField(), Qt::Key_Return);
+    ASSERT_EQ(started.size(), 1);
+    EXPECT_EQ(started[0][0].toString(), QStringLiteral("@Now on Kestrel TV"));
+
+    main.channelFilterField()->clear();
+    main.favouritesToggle()->click();
+    EXPECT_EQ(shownRows(main), (QStringList { QStringLiteral("@Now on Kestrel TV"), QStringLiteral("Sport") }));
+    // A credits answer marks a favourite: it stays one.
+    list.UpdateChannels(QStringLiteral("Sport,x"));
+    main.showChannels(list, data.path());
+    EXPECT_EQ(shownRows(main), (QStringList { QStringLiteral("@Now on Kestrel TV"), QStringLiteral("Sport*") }));
+    main.favouritesToggle()->click();
+    EXPECT_EQ(shownRows(main), all.replaceInStrings(QStringLiteral("Sport"), QStringLiteral("Sport*")));
+}
+
+TEST(PlayerWindow, KeysUsersKnowActOnTheVideoAndLeaveFieldsAndTheListAlone)
+{
+    AppState state;
+    MainWindow main { state };
+    main.show();
+    QApplication::setActiveWindow(&main);
+    QSignalSpy mute(&main, &MainWindow::muteRequested);
+    QSignalSpy louder(&main, &MainWindow::volumeUpRequested);
+    QSignalSpy next(&main, &MainWindow::channelNextRequested);
+
+    // In the filter field the letters are text.
+    main.channelFilterField()->setFocus();
+    QTest::keyClick(main.channelFilterField(), Qt::Key_M);
+    EXPECT_EQ(main.channelFilterField()->text(), QStringLiteral("m"));
+    EXPECT_EQ(mute.size(), 0);
+    // In the list the arrows and page keys move the selection, M mutes.
+    main.channelList()->setFocus();
+    QTest::keyClick(main.channelList(), Qt::Key_Up);
+    QTest::keyClick(main.channelList(), Qt::Key_PageDown);
+    EXPECT_EQ(louder.size(), 0);
+    EXPECT_EQ(next.size(), 0);
+    QTest::keyClick(main.channelList(), Qt::Key_M);
+    EXPECT_EQ(mute.size(), 1);
+    // On the video the arrows are the volume and the page keys the channel steps.
+    main.videoPanel()->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), main.videoPanel());
+    QTest::keyClick(main.videoPanel(), Qt::Key_Up);
+    QTest::keyClick(main.videoPanel(), Qt::Key_PageDown);
+    EXPECT_EQ(louder.size(), 1);
+    EXPECT_EQ(next.size(), 1);
+    // F and F11 toggle full screen; Ctrl+F comes back to the filter field.
+    QTest::keyClick(main.videoPanel(), Qt::Key_F);
+    EXPECT_TRUE(main.videoFullScreen());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F11);
+    EXPECT_FALSE(main.videoFullScreen());
+    QTest::keyClick(main.videoPanel(), Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::focusWidget(), main.channelFilterField());
 }
 
 TEST(PlayerWindow, OneTimerHidesBothMessagePanels)
@@ -75,10 +169,11 @@ TEST(PlayerWindow, FullScreenHidesTheChromeAndThePlayerBar)
     EXPECT_TRUE(main.playerBar()->isVisible());
     main.toggleFullScreen();
     EXPECT_FALSE(main.playerBar()->isVisible());
-    EXPECT_TRUE(main.channelList()->isHidden());
+    EXPECT_FALSE(main.channelList()->isVisible());
+    EXPECT_FALSE(main.channelFilterField()->isVisible());
     EXPECT_EQ(videoArea(main), main.centralWidget()->rect());
     main.toggleFullScreen();
-    EXPECT_FALSE(main.channelList()->isHidden());
+    EXPECT_TRUE(main.channelList()->isVisible());
 }
 
 TEST(PlayerWindow, AltEnterIsIgnoredWhileAnExternalPlayerPlays)

@@ -632,6 +632,7 @@ struct WriterCalls {
     QStringList calls;
     int alive = 0;
     int32_t configureResult = 0; // what the source's opening answers
+    uint64_t bytes = 0;          // what the writer says it wrote
 };
 
 class FakeWriter : public StreamWriter {
@@ -660,6 +661,7 @@ public:
     void Cancel() override { }
     int32_t CloseAll() override { return 0; }
     uint64_t samples() const override { return 0; }
+    uint64_t bytesWritten() const override { return m_calls.bytes; }
 
 private:
     WriterCalls &m_calls;
@@ -718,7 +720,9 @@ TEST_F(RecordingTest, StartRecordsTheStreamAddressIntoTheFolderAndStopReleasesTh
 {
     server.answers[QStringLiteral("demo|")] = QStringLiteral("SDmms://127.0.0.1:9/live/news");
     selectToRecord(QStringLiteral("Sport"));
+    writer.bytes = 2'567'890;
     recording().Start();
+    EXPECT_EQ(main.recordingPage()->progress(), QString()); // nothing written while it connects
     waitForOpen();
     ASSERT_EQ(server.paths.size(), 1);
     EXPECT_TRUE(server.paths[0].endsWith(
@@ -734,6 +738,8 @@ TEST_F(RecordingTest, StartRecordsTheStreamAddressIntoTheFolderAndStopReleasesTh
     EXPECT_FALSE(configure.contains(QStringLiteral("//Sport"))); // one separator only
     EXPECT_EQ(writer.calls[2], QStringLiteral("WritetoNet"));
     EXPECT_EQ(main.recordingPage()->status(), QStringLiteral("recording from Sport"));
+    // Beside the status, which stays as it is: the time and size so far.
+    EXPECT_EQ(main.recordingPage()->progress(), QStringLiteral("0:00:00, 2.5 MB"));
     EXPECT_EQ(session.currentChannel, QStringLiteral("Sport"));
     EXPECT_TRUE(recording().recording());
 
@@ -749,6 +755,7 @@ TEST_F(RecordingTest, StartRecordsTheStreamAddressIntoTheFolderAndStopReleasesTh
     EXPECT_EQ(writer.alive, 0);
     EXPECT_FALSE(recording().recording());
     EXPECT_EQ(main.recordingPage()->status(), QStringLiteral("stopped recording..."));
+    EXPECT_EQ(main.recordingPage()->progress(), QString());
     recording().Stop(); // nothing left to release
     EXPECT_EQ(writer.calls.count(QStringLiteral("released")), 1);
     EXPECT_EQ(main.recordingPage()->status(), QStringLiteral("stopped recording..."));
@@ -766,6 +773,7 @@ TEST_F(RecordingTest, StartRecordsTheStreamAddressIntoTheFolderAndStopReleasesTh
     EXPECT_EQ(writer.alive, 0);
     EXPECT_FALSE(recording().recording());
     EXPECT_EQ(main.recordingPage()->status(), QStringLiteral("an error occured..."));
+    EXPECT_EQ(main.recordingPage()->progress(), QString());
 }
 
 TEST_F(RecordingTest, AFailedStartSaysWhyOnThePage)
