@@ -31,10 +31,11 @@ for _ in range(50):
 server=$!
 for _ in $(seq 1200); do grep -q 'kestrel-devserver: ready' "$work/server.log" && break; sleep 0.1; done
 grep -q 'kestrel-devserver: ready' "$work/server.log" || { cat "$work/server.log"; exit 1; }
-# The client's own sequence: permission, then the publishing server.
+# The client's own sequence: sign-in, permission, broadcast start. The
+# publishing server is the central host on port 80: the demo network's own port here.
+curl -s --max-time 5 "http://127.0.0.1:$port/list@demo^demo^512^190" >/dev/null
 [ "$(curl -s --max-time 5 "http://127.0.0.1:$port/golvdemo")" = ok ] || { echo "golv refused"; exit 1; }
-push=$(curl -s --max-time 5 "http://127.0.0.1:$port/push")
-case "$push" in http://*) ;; *) push="http://$push" ;; esac
+push="http://127.0.0.1:$port"
 curl -s --max-time 5 "http://127.0.0.1:$port/phstdemo" >/dev/null
 
 client=$("$build/bin/golive_push" "$push/demo" "$push/demo" "$seconds" 1)

@@ -78,18 +78,36 @@ TEST(GoLiveRequest, AddressesKeepNamesWholeAndPortsByTheRule)
         const char *expected;
     } cases[] = {
         // The publishing point: the push server, "/", the user name as one path segment.
-        {GoLiveRequest::publishingPoint(QStringLiteral("http://push.example"), QStringLiteral("ana")),
+        {GoLiveRequest::publishingPoint(QStringLiteral("http://push.example"), QStringLiteral("http://kestrel.example"),
+                                        QStringLiteral("ana")),
          "http://push.example/ana"},
-        {GoLiveRequest::publishingPoint(QStringLiteral("push.example/"), QStringLiteral("ana maria/x?y#z")),
+        {GoLiveRequest::publishingPoint(QStringLiteral("push.example/"), QStringLiteral("http://kestrel.example"),
+                                        QStringLiteral("ana maria/x?y#z")),
          "http://push.example/ana%20maria%2Fx%3Fy%23z"},
-        {GoLiveRequest::publishingPoint(QStringLiteral("http://127.0.0.1:18090"), QStringLiteral("ana")),
+        {GoLiveRequest::publishingPoint(QStringLiteral("http://127.0.0.1:18090"), QStringLiteral("http://127.0.0.1:18080"),
+                                        QStringLiteral("ana")),
          "http://127.0.0.1:18090/ana"},
-        // The saved broadcast on port 7999, by the port rule when the push server names a port.
-        {GoLiveRequest::recordingLink(QStringLiteral("http://push.example"), QStringLiteral("ana_5")),
+        // A push server on the central server's host without a port: port 80 of a
+        // central server on port 18080 is 18080 itself.
+        {GoLiveRequest::publishingPoint(QStringLiteral("http://127.0.0.1"), QStringLiteral("http://127.0.0.1:18080"),
+                                        QStringLiteral("demo")),
+         "http://127.0.0.1:18080/demo"},
+        {GoLiveRequest::publishingPoint(QStringLiteral("http://10.0.0.9"), QStringLiteral("http://127.0.0.1:18080"),
+                                        QStringLiteral("demo")),
+         "http://10.0.0.9/demo"},
+        // The saved broadcast on port 7999, by the port rule when the push server is not on port 80
+        // (never a second port appended to an address that carries one).
+        {GoLiveRequest::recordingLink(QStringLiteral("http://push.example"), QStringLiteral("http://kestrel.example"),
+                                      QStringLiteral("ana_5")),
          "http://push.example:7999/ana_5.asf"},
-        {GoLiveRequest::recordingLink(QStringLiteral("http://127.0.0.1:18090"), QStringLiteral("ana_5")),
+        {GoLiveRequest::recordingLink(QStringLiteral("http://127.0.0.1:18090"), QStringLiteral("http://127.0.0.1:18080"),
+                                      QStringLiteral("ana_5")),
          "http://127.0.0.1:26009/ana_5.asf"},
-        {GoLiveRequest::recordingLink(QStringLiteral("push.example"), QStringLiteral("a b")),
+        {GoLiveRequest::recordingLink(QStringLiteral("http://127.0.0.1"), QStringLiteral("http://127.0.0.1:18080"),
+                                      QStringLiteral("demo_BROADCAST_1")),
+         "http://127.0.0.1:25999/demo_BROADCAST_1.asf"},
+        {GoLiveRequest::recordingLink(QStringLiteral("push.example"), QStringLiteral("http://kestrel.example"),
+                                      QStringLiteral("a b")),
          "http://push.example:7999/a%20b.asf"},
         // The web player: the network's page name loses only its spaces; the user name is the query.
         {GoLiveRequest::webPlayer(QStringLiteral("http://kestrel.example"), QStringLiteral("Velmar TV"),

@@ -137,7 +137,7 @@ void GoLiveController::goLive(bool free)
             },
             Qt::QueuedConnection);
     };
-    const QString point = GoLiveRequest::publishingPoint(m_pushServer, user);
+    const QString point = GoLiveRequest::publishingPoint(m_pushServer, base, user);
     if (!m_push->open(point, m.pushOptions, failed, &error, &detail)) {
         log(QStringLiteral("go live: push setup to %1 failed: %2").arg(point, detail));
         m_push.reset();
@@ -312,14 +312,14 @@ void GoLiveController::recordingLink()
 {
     if (m_recordingName.isEmpty())
         return;
-    m.surface.openUrl(GoLiveRequest::recordingLink(m_pushServer, m_recordingName));
+    m.surface.openUrl(GoLiveRequest::recordingLink(m_pushServer, m.session.serverBaseAddress, m_recordingName));
 }
 
 void GoLiveController::videoMail()
 {
     if (m_recordingName.isEmpty())
         return;
-    const QString link = GoLiveRequest::recordingLink(m_pushServer, m_recordingName);
+    const QString link = GoLiveRequest::recordingLink(m_pushServer, m.session.serverBaseAddress, m_recordingName);
     m.surface.openUrl(QStringLiteral("mailto:?subject=%1&body=%2")
                           .arg(QString::fromLatin1(QUrl::toPercentEncoding(QStringLiteral(
                                    "Check out my video from Kestrel TV"))),

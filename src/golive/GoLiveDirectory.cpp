@@ -35,7 +35,7 @@ void GoLiveDirectory::watch(const QString &line)
         m.showInfo(kCommunicationError);
         return;
     }
-    m_address = GoLiveRequest::publishingPoint(push.answer, line);
+    m_address = GoLiveRequest::publishingPoint(push.answer, base, line);
     if (m.selectGoLiveEntry)
         m.selectGoLiveEntry();
     m.play(m_address, QStringLiteral("golive") + line);

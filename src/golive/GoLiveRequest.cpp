@@ -73,9 +73,9 @@ bool isBroadcaster(const QString &line)
     return !line.isEmpty() && line != kNobodyLive;
 }
 
-QString pushBase(const QString &pushAddress)
+static QString withScheme(const QString &address)
 {
-    QString base = pushAddress.trimmed();
+    QString base = address.trimmed();
     while (base.endsWith(u'/'))
         base.chop(1);
     if (!base.contains(QStringLiteral("://")))
@@ -83,26 +83,48 @@ QString pushBase(const QString &pushAddress)
     return base;
 }
 
+// Whether an address names a port after its host ("[::1]:8080", "host:8080").
+static bool namesPort(const QString &address)
+{
+    QString rest = address.mid(address.indexOf(QStringLiteral("://")) + 3);
+    rest.truncate(rest.indexOf(u'/') < 0 ? rest.size() : rest.indexOf(u'/'));
+    const qsizetype close = rest.lastIndexOf(u']');
+    const qsizetype colon = rest.lastIndexOf(u':');
+    return colon > close && (close >= 0 || rest.indexOf(u':') == colon);
+}
+
+QString pushBase(const QString &pushAddress, const QString &serverBase)
+{
+    const QString push = withScheme(pushAddress);
+    if (namesPort(push) || !push.startsWith(QStringLiteral("http://"), Qt::CaseInsensitive))
+        return push;
+    const ServerAddress::HostPort central = ServerAddress::hostPort(serverBase);
+    if (ServerAddress::hostPort(push).host.compare(central.host, Qt::CaseInsensitive) == 0 && central.port != 80)
+        return ServerAddress::onPort(serverBase, 80);
+    return push;
+}
+
 static QString segment(const QString &name)
 {
     return QString::fromLatin1(QUrl::toPercentEncoding(name));
 }
 
-QString publishingPoint(const QString &pushAddress, const QString &name)
+QString publishingPoint(const QString &pushAddress, const QString &serverBase, const QString &name)
 {
-    return pushBase(pushAddress) + u'/' + segment(name);
+    return pushBase(pushAddress, serverBase) + u'/' + segment(name);
 }
 
-QString recordingLink(const QString &pushAddress, const QString &recording)
+QString recordingLink(const QString &pushAddress, const QString &serverBase, const QString &recording)
 {
-    return ServerAddress::onPort(pushBase(pushAddress), 7999) + u'/' + segment(recording) + QStringLiteral(".asf");
+    return ServerAddress::onPort(pushBase(pushAddress, serverBase), 7999) + u'/' + segment(recording)
+        + QStringLiteral(".asf");
 }
 
 QString webPlayer(const QString &webHost, const QString &networkDisplayName, const QString &user)
 {
     QString page = networkDisplayName.toLower();
     page.remove(u' ');
-    return pushBase(webHost) + u'/' + segment(page) + QStringLiteral(".html?") + segment(user);
+    return withScheme(webHost) + u'/' + segment(page) + QStringLiteral(".html?") + segment(user);
 }
 
 QString embedCode(const QString &webPlayerAddress)
@@ -113,7 +135,7 @@ QString embedCode(const QString &webPlayerAddress)
 
 QString infoPage(const QString &webHost, bool romanian)
 {
-    return pushBase(webHost) + (romanian ? QStringLiteral("/ro/go-live.php") : QStringLiteral("/go-live.php"));
+    return withScheme(webHost) + (romanian ? QStringLiteral("/ro/go-live.php") : QStringLiteral("/go-live.php"));
 }
 
 QString broadcastFile(const QString &folder, const QString &user, const QDateTime &at)

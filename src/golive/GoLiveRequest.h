@@ -35,14 +35,17 @@ QStringList lines(const QString &answer);
 bool isBroadcaster(const QString &line);
 
 // The publishing server's address as the server gave it, with "http://" when
-// it names no scheme and without a trailing "/".
-QString pushBase(const QString &pushAddress);
+// it names no scheme and without a trailing "/". The publishing server works
+// on the service's port 80: when it names no port and is the central
+// server's own host, whose base address names a port of its own, port 80 of
+// that host is found by the port rule.
+QString pushBase(const QString &pushAddress, const QString &serverBase);
 // Where a broadcaster's stream is pushed and watched: push server "/" name.
 // The name is percent-encoded: it is typed by users and must stay one path segment.
-QString publishingPoint(const QString &pushAddress, const QString &name);
+QString publishingPoint(const QString &pushAddress, const QString &serverBase, const QString &name);
 // The saved broadcast: the push server's host on port 7999 (by the port rule
-// when the push address names a port of its own), "/", name, ".asf".
-QString recordingLink(const QString &pushAddress, const QString &recording);
+// when the push server's port is not 80), "/", name, ".asf".
+QString recordingLink(const QString &pushAddress, const QString &serverBase, const QString &recording);
 // The web player page: host "/" + the network's display name lower-cased
 // without spaces + ".html", queried with the user name.
 QString webPlayer(const QString &webHost, const QString &networkDisplayName, const QString &user);

@@ -329,7 +329,7 @@ TEST(GoLiveController, PushFailingMidwayStopsTheBroadcastAndKeepsTheCopyWhole)
     controller.recordingLink();
     controller.embedCode();
     ASSERT_EQ(surface.opened.size(), 2);
-    EXPECT_EQ(surface.opened[0], GoLiveRequest::recordingLink(point.address(), QStringLiteral("ana_7")));
+    EXPECT_EQ(surface.opened[0], GoLiveRequest::recordingLink(point.address(), session.serverBaseAddress, QStringLiteral("ana_7")));
     QFile embed(dir.filePath(QStringLiteral("embedcode.txt")));
     ASSERT_TRUE(embed.open(QIODevice::ReadOnly));
     EXPECT_EQ(embed.readAll(),
