@@ -172,8 +172,10 @@ void GoLiveController::goLive(bool free)
     log(QStringLiteral("go live: pushing to %1, stream time 0 at %2").arg(point).arg(m_streamStartMs));
     m.pause(100);
     s.setStatus(QStringLiteral("you are now live!"));
-    if (free)
+    if (free) {
         m_demonstrationTimer.start();
+        m_demonstrationClock.start();
+    }
     m_online = true;
     s.setOnline(true);
     Q_EMIT onlineChanged(true);
@@ -220,8 +222,12 @@ void GoLiveController::broadcastFailed(const QString &error, const QString &deta
     log(QStringLiteral("go live: broadcast failed: %1 (%2)").arg(error, detail));
     if (!m_online)
         return;
+    // The publishing server ends a free demonstration on its own clock, which
+    // started with the push a moment before ours: that end is the demonstration's.
+    const bool demonstrationOver = m_demonstrationTimer.isActive()
+        && m_demonstrationClock.elapsed() > kDemonstrationMs - kDemonstrationSlackMs;
     goOffline();
-    m.surface.showInfo(error);
+    m.surface.showInfo(demonstrationOver ? QStringLiteral("Your free demo transmission has now ended...") : error);
 }
 
 void GoLiveController::saveCopyChanged(bool save)

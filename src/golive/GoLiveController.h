@@ -3,6 +3,7 @@
 #include "LiveEncoder.h"
 #include "PushClient.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 
@@ -25,6 +26,7 @@ class GoLiveController : public QObject
 public:
     static constexpr int kKeepAliveMs = 30000;
     static constexpr int kDemonstrationMs = 300000;
+    static constexpr int kDemonstrationSlackMs = 10000;
 
     struct Parts
     {
@@ -110,5 +112,6 @@ private:
     qint64 m_streamStartMs = 0;
     QTimer m_keepAliveTimer;
     QTimer m_demonstrationTimer;
+    QElapsedTimer m_demonstrationClock;
     std::thread m_keepAlive;
 };
