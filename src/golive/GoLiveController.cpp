@@ -290,6 +290,7 @@ void GoLiveController::keepAlive()
 void GoLiveController::keepAliveAnswered(const QString &answer)
 {
     m_lastViews = answer;
+    log(QStringLiteral("go live: keep-alive, views ") + answer);
     m.surface.setViews(answer);
 }
 

@@ -47,7 +47,7 @@ GoLivePage::GoLivePage(QWidget *parent)
     connect(m_refresh, &QPushButton::clicked, this, &GoLivePage::refreshClicked);
     connect(m_goLive, &QPushButton::clicked, this, &GoLivePage::goLiveClicked);
     connect(m_watch, &QPushButton::clicked, this, [this] { Q_EMIT watchClicked(selectedLine()); });
-    connect(m_list, &QListWidget::itemDoubleClicked, this,
+    connect(m_list, &QListWidget::itemActivated, this,
             [this](QListWidgetItem *item) { Q_EMIT watchClicked(item->text()); });
     connect(m_comment, &QPushButton::clicked, this, [this] { Q_EMIT commentClicked(selectedLine()); });
     ChangeLanguage();

@@ -29,14 +29,15 @@ atspi press "push button" "Go Live" || fail "no Go Live button"
 export ATSPI_WINDOW="Go Live BETA"
 atspi wait "push button" "Go Live!" || fail "no Go Live BETA window"
 step going live
-atspi press "push button" "Go Live!" || fail "no Go Live! button"
-atspi wait "label" "you are now live!" || fail "the broadcast did not start"
+atspi click "push button" "Go Live!" || fail "no Go Live! button"
+atspi wait "label" "you are now live!" || fail "the broadcast did not start: $(ATSPI_WINDOW="Kestrel TV" atspi --timeout 2 message 2>&1)"
 unset ATSPI_WINDOW
 wait_command "$work/client.log" "golvdemo" || fail "no permission request"
 wait_command "$work/client.log" "phstdemo" || fail "no broadcast start"
 grep -q "go live: pushing to" "$work/client.log" || fail "nothing pushed"
-for _ in $(seq 100); do wait_command "$work/client.log" "psaldemo|0" && break; sleep 0.1; done
-command_in "$work/client.log" "psaldemo|0" || fail "no keep-alive"
+# The keep-alive runs on a thread of its own and hands its views text back.
+for _ in $(seq 100); do grep -q "go live: keep-alive, views [0-9]*/[0-9]*$" "$work/client.log" && break; sleep 0.1; done
+grep -q "go live: keep-alive, views [0-9]*/[0-9]*$" "$work/client.log" || fail "no keep-alive"
 # The publishing server is the central host on port 80, which is the demo network's own port here.
 viewer="http://127.0.0.1:$port/demo"
 
