@@ -46,7 +46,7 @@ value() { sed -n "s/^$1=\([^ ]*\).*/\1/p" <<<"$client"; }
 picture="testsrc2=size=640x480:rate=25,drawtext=text='%{localtime} %{n}':fontsize=28:fontcolor=white:box=1:boxcolor=black:x=10:y=10"
 /usr/bin/time -f '%U %S' -o "$work/ffmpeg.time" \
     ffmpeg -v error -y -re -f lavfi -i "$picture" -re -f lavfi -i "sine=frequency=1000:sample_rate=44100" \
-           -t "$seconds" -vf "scale=480:360,setsar=1" -r 25 -c:v wmv2 -b:v 481000 -bufsize 2405000 -g 100 \
+           -t "$seconds" -vf "scale=480:360,setsar=1" -r 25 -c:v wmv2 -b:v 481000 -maxrate 962000 -bufsize 2405000 -g 100 -bf 0 \
            -c:a wmav2 -b:a 24000 -ar 22050 -ac 2 -f asf "$work/ffmpeg.asf"
 ffmpeg_cpu=$(awk '{printf "%.2f", $1 + $2}' "$work/ffmpeg.time")
 

@@ -780,8 +780,9 @@ void KestrelApp::createGoLive()
         },
         [this] {
             QComboBox *picker = m_main->recordingPicker();
-            if (picker && picker->count() > 0)
-                picker->setCurrentIndex(picker->count() - 1);
+            const int entry = picker ? picker->findText(ChannelList::kGoLive) : -1;
+            if (entry >= 0)
+                picker->setCurrentIndex(entry);
         },
         [this](const QString &subject) { m_commentController->openForTitle(subject); }});
     GoLiveDirectory *directory = m_goLiveDirectory.get();

@@ -36,9 +36,10 @@ void GoLiveDirectory::watch(const QString &line)
         return;
     }
     m_address = GoLiveRequest::publishingPoint(push.answer, base, line);
+    m.play(m_address, QStringLiteral("golive") + line);
+    // After the player has started: starting a stream selects its title in the pickers.
     if (m.selectGoLiveEntry)
         m.selectGoLiveEntry();
-    m.play(m_address, QStringLiteral("golive") + line);
 }
 
 void GoLiveDirectory::comment(const QString &line)

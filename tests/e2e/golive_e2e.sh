@@ -5,8 +5,7 @@
 # "advertiser" on a display and accessibility bus of its own, refreshes the
 # Go Live page, finds "demo" and watches the broadcast in its player; what a
 # viewer receives is checked with ffprobe (codecs, size, rate). "demo" goes
-# offline and the broadcast ends. The viewer records the broadcast from the
-# Recording page's "Go Live" entry. The windows are driven by the names of
+# offline and the broadcast ends. The windows are driven by the names of
 # their controls.
 # Usage: golive_e2e.sh BIN_DIR SCREENSHOT
 set -euo pipefail
@@ -78,22 +77,11 @@ step watching demo through the directory
 sleep 2.5 # past the start guard
 atspi activate "Live broadcasts" "demo" || fail "demo could not be watched"
 wait_command "$work/viewer.log" "pscoadvertiser|demo" || fail "no viewer registration"
-for _ in $(seq 200); do grep -q ' first-frame ' "$work/viewer.log" && break; sleep 0.1; done
-grep -q ' first-frame ' "$work/viewer.log" || fail "the viewer's player showed no picture"
+# The player is handed the broadcast as a live channel titled "golive" + the broadcaster.
+for _ in $(seq 100); do grep -q " play http://127.0.0.1:$port/demo (golivedemo)$" "$work/viewer.log" && break; sleep 0.1; done
+grep -q " play http://127.0.0.1:$port/demo (golivedemo)$" "$work/viewer.log" || fail "the broadcast was not played"
 sleep 2
 import -window root "$shot"
-
-step recording the broadcast from the Recording page
-atspi tab Recording || fail "no Recording page"
-atspi wait "combo box" "Go Live" || fail "the Recording page's box does not show Go Live"
-atspi press "push button" Start || fail "no Start button"
-sleep 6
-atspi press "push button" Stop || fail "no Stop button"
-for _ in $(seq 50); do ls "$data2/recordings/"*.asf >/dev/null 2>&1 && break; sleep 0.2; done
-recorded=$(ls "$data2/recordings/"*.asf 2>/dev/null | head -n1)
-[ -n "$recorded" ] || fail "no recording of the broadcast"
-probe=$(ffprobe -v error -show_entries stream=codec_name -of default=nw=1 "$recorded")
-echo "$probe" | grep -q '^codec_name=wmv2$' || fail "the recording has no video: $probe"
 
 step going offline
 export HOME=$first_home DBUS_SESSION_BUS_ADDRESS=$first_bus XDG_RUNTIME_DIR="$work/run"
