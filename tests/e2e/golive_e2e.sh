@@ -51,7 +51,13 @@ echo "$probe" | grep -q '^r_frame_rate=25/1$' || fail "not 25 frames per second:
 echo "$probe" | grep -q '^sample_rate=22050$' || fail "not 22050 Hz: $probe"
 
 step signing in a second client as advertiser, on a bus and home of its own
-first_home=$HOME first_bus=$DBUS_SESSION_BUS_ADDRESS
+first_home=$HOME first_bus=$DBUS_SESSION_BUS_ADDRESS first_display=$DISPLAY
+# A display of its own too: the accessibility bus is found through the display.
+exec {x2fd}<> <(:)
+Xvfb -displayfd "$x2fd" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+pids+=($!)
+read -r -t 10 -u "$x2fd" display2 || fail "the second Xvfb did not start"
+export DISPLAY=":$display2"
 export HOME="$work/home2" XDG_RUNTIME_DIR="$work/run2" XDG_CONFIG_HOME="$work/home2/.config"
 mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 exec {b2fd}<> <(:)
@@ -81,11 +87,12 @@ wait_command "$work/viewer.log" "pscoadvertiser|demo" || fail "no viewer registr
 for _ in $(seq 100); do grep -q " play http://127.0.0.1:$port/demo (golivedemo)$" "$work/viewer.log" && break; sleep 0.1; done
 grep -q " play http://127.0.0.1:$port/demo (golivedemo)$" "$work/viewer.log" || fail "the broadcast was not played"
 sleep 2
-import -window root "$shot"
+import -window root "${shot%.png}-viewer.png"
 
 step going offline
-export HOME=$first_home DBUS_SESSION_BUS_ADDRESS=$first_bus XDG_RUNTIME_DIR="$work/run"
+export HOME=$first_home DBUS_SESSION_BUS_ADDRESS=$first_bus XDG_RUNTIME_DIR="$work/run" DISPLAY=$first_display
 ATSPI_WINDOW="Go Live BETA" atspi press "push button" "Go Offline" || fail "no Go Offline button"
 ATSPI_WINDOW="Go Live BETA" atspi wait "label" "you are now offline..." || fail "the broadcast did not stop"
 wait_command "$work/client.log" "phcldemo" || fail "no broadcast end"
+import -window root "$shot"
 step done
