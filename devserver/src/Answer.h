@@ -17,6 +17,7 @@ struct Answer {
     std::string code; // "crds", "channel", "rerun", ... (used by the fault knobs)
     std::string body;
     std::string logText; // the command text with its password masked
+    std::string contentType; // "" for text/plain; pages opened in a browser say theirs
 };
 
 } // namespace devsrv

@@ -7,7 +7,9 @@
 #include "ClipCommands.h"
 #include "CommandText.h"
 #include "CommentCommands.h"
+#include "EduCommands.h"
 #include "CommerceStore.h"
+#include "GoLiveCommands.h"
 #include "PhoneCommands.h"
 #include "Streams.h"
 #include "SubscriptionCommands.h"
@@ -99,7 +101,7 @@ std::string joined(const std::vector<std::string> &names, const char *sep)
 } // namespace
 
 Commands::Commands(Store &store, CommerceStore &commerce, Streams &streams, std::string centralBase,
-    AdStore &ads, ClipStore &clips, const std::string &ftpRoot)
+    AdStore &ads, ClipStore &clips, EduStore &edu, const std::string &ftpRoot)
     : m_store(store),
       m_commerce(commerce),
       m_streams(streams),
@@ -110,7 +112,8 @@ Commands::Commands(Store &store, CommerceStore &commerce, Streams &streams, std:
       m_phone(std::make_unique<PhoneCommands>(store)),
       m_subscriptions(std::make_unique<SubscriptionCommands>(store, commerce)),
       m_ads(std::make_unique<AdCommands>(store, ads, ftpRoot)),
-      m_clips(std::make_unique<ClipCommands>(store, clips, streams, ftpRoot))
+      m_clips(std::make_unique<ClipCommands>(store, clips, streams, ftpRoot)),
+      m_edu(std::make_unique<EduCommands>(store, edu, ftpRoot))
 {
 }
 
@@ -171,6 +174,8 @@ Answer Commands::handle(const std::string &text, const RequestInfo &info)
     if (m_admin)
         if (auto answer = m_admin->handle(text, info))
             return *answer;
+    if (auto answer = m_edu->handle(text, info))
+        return *answer;
     if (auto answer = m_vod->handle(text, info))
         return *answer;
     if (auto answer = m_comments->handle(text, info))
@@ -181,6 +186,9 @@ Answer Commands::handle(const std::string &text, const RequestInfo &info)
         return *answer;
     if (auto answer = m_subscriptions->handle(text, info))
         return *answer;
+    if (m_goLive)
+        if (auto answer = m_goLive->handle(text, info))
+            return *answer;
     if (startsWith(text, "rrup") || startsWith(text, "rrun"))
         return rerun(text.substr(0, 4), text.substr(4), info);
     if (startsWith(text, "rru") && text.size() > 3 && text[3] >= '0' && text[3] <= '9') {

@@ -16,6 +16,9 @@ class AdStore;
 class ClipCommands;
 class ClipStore;
 class CommentCommands;
+class EduCommands;
+class EduStore;
+class GoLiveCommands;
 class PhoneCommands;
 class CommerceStore;
 class SubscriptionCommands;
@@ -32,12 +35,14 @@ public:
     // centralBase: "http://host:port" of this server, for the addresses it hands out.
     // ftpRoot: where the FTP server keeps the uploaded ad files and clips.
     Commands(Store &store, CommerceStore &commerce, Streams &streams, std::string centralBase, AdStore &ads,
-        ClipStore &clips, const std::string &ftpRoot);
+        ClipStore &clips, EduStore &edu, const std::string &ftpRoot);
     ~Commands();
 
     Answer handle(const std::string &text, const RequestInfo &info);
     // The operators' commands, answered once this is set.
     void setAdminCommands(AdminCommands *admin) { m_admin = admin; }
+    // The Go Live commands are answered by `goLive` (it outlives this object).
+    void setGoLive(GoLiveCommands *goLive) { m_goLive = goLive; }
 
     // The day token a correct client sends at `now` (local time).
     static int dayToken(Clock now);
@@ -76,6 +81,8 @@ private:
     std::unique_ptr<AdCommands> m_ads;
     std::unique_ptr<ClipCommands> m_clips;
     AdminCommands *m_admin = nullptr;
+    std::unique_ptr<EduCommands> m_edu;
+    GoLiveCommands *m_goLive = nullptr;
 };
 
 } // namespace devsrv

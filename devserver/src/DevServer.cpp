@@ -6,15 +6,22 @@
 #include "AdminStore.h"
 #include "ClipCommands.h"
 #include "ClipStore.h"
+#include "EduCommands.h"
+#include "EduFiles.h"
+#include "EduStore.h"
 #include "CommandText.h"
 #include "Commands.h"
 #include "CommerceStore.h"
 #include "Faults.h"
 #include "FtpSide.h"
+#include "GoLiveCommands.h"
+#include "GoLivePages.h"
+#include "GoLiveStore.h"
 #include "PaymentPages.h"
 #include "Pictures.h"
 #include "PortMap.h"
 #include "ReportArchives.h"
+#include "PublishingPoints.h"
 #include "ReportPages.h"
 #include "ServerTable.h"
 #include "SipSide.h"
@@ -26,9 +33,11 @@
 #include "WebPages.h"
 
 #include <arpa/inet.h>
+#include <sys/socket.h>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <fstream>
 #include <httplib.h>
 #include <iostream>
@@ -42,6 +51,8 @@ constexpr std::size_t kLogLimit = 2000;
 constexpr int kRerunPartSeconds = 30;
 // What the client's benchmark of the subscriptions window asks for.
 constexpr const char *kBenchAccount = "bench";
+// The questions, each with its picture, of the education benchmark's test.
+constexpr int kBenchQuestions = 200;
 constexpr int kBenchPackages = 2000;
 constexpr int kBenchOptions = 50;
 // What the client's benchmark of the servers monitor asks for.
@@ -232,6 +243,12 @@ bool DevServer::start(std::string &error)
         m_payments = std::make_unique<PaymentPages>(*m_store, *m_commerce);
         m_adStore = std::make_unique<AdStore>(*m_store);
         m_clipStore = std::make_unique<ClipStore>(*m_store);
+        m_eduStore = std::make_unique<EduStore>(*m_store);
+        // The seeded entries' files; an author's later upload of one is kept.
+        const EduFiles eduFiles(ftpRoot());
+        eduFiles.seed();
+        if (m_options.benchSeed)
+            eduFiles.seedBenchmark(*m_eduStore, kBenchQuestions);
         m_adPages = std::make_unique<AdPages>(*m_adStore, ftpRoot());
         m_reports = std::make_unique<ReportPages>(*m_store);
         m_adminStore = std::make_unique<AdminStore>(*m_store);
@@ -291,9 +308,20 @@ bool DevServer::start(std::string &error)
             m_streams->setLog([](const std::string &line) {
                 std::cerr << "kestrel-devserver: stream: " + line + "\n" << std::flush;
             });
+        m_goLiveStore = std::make_unique<GoLiveStore>(*m_store);
+        const std::string goLiveDir = m_options.goLiveDir.empty()
+            ? ((dbParent.empty() ? fs::path(".") : dbParent) / "golive").string()
+            : m_options.goLiveDir;
+        m_points = std::make_unique<PublishingPoints>(
+            *m_store, *m_goLiveStore, *m_streams, goLiveDir, m_options.goLiveDemoSeconds);
+        // The publishing server is this host on the service's port 80: the
+        // client pushes to it and adds ":7999" to it for the recordings.
+        m_goLiveCommands = std::make_unique<GoLiveCommands>(
+            *m_store, *m_goLiveStore, *m_points, "http://" + hostForUrl(m_options.bindAddress));
         m_commands = std::make_unique<Commands>(
-            *m_store, *m_commerce, *m_streams, centralBase(), *m_adStore, *m_clipStore, ftpRoot());
+            *m_store, *m_commerce, *m_streams, centralBase(), *m_adStore, *m_clipStore, *m_eduStore, ftpRoot());
         m_commands->setAdminCommands(m_admin.get());
+        m_commands->setGoLive(m_goLiveCommands.get());
         m_pictures = std::make_unique<PreviewPictures>(m_options.mediaDir);
         std::string program = m_options.updateFile;
         if (program.empty()) {
@@ -346,6 +374,8 @@ void DevServer::startFtp()
     FtpSettings settings;
     settings.root = ftpRoot();
     settings.ports = { mappedPort(m_options.port, kFtpPort), mappedPort(m_options.port, kEduFtpPort) };
+    // The education windows fetch and publish entries on the FTP client's default port, 21.
+    settings.entriesPort = mappedPort(m_options.port, kFtpPort);
     settings.passiveLow = mappedPort(m_options.port, kFtpPassiveLow);
     settings.passiveHigh = mappedPort(m_options.port, kFtpPassiveHigh);
     settings.adsUser = FtpSide::kAdsUser;
@@ -367,7 +397,8 @@ std::string DevServer::ftpStatus(bool withPassword) const
         return m_ftpOff;
     const FtpSettings &s = m_ftp->settings();
     return "ads=127.0.0.1:" + std::to_string(s.ports.at(0))
-        + "\nedu=127.0.0.1:" + std::to_string(s.ports.at(1)) + "\npassive=" + std::to_string(s.passiveLow)
+        + "\nedu=127.0.0.1:" + std::to_string(s.ports.at(1))
+        + "\nentries=127.0.0.1:" + std::to_string(s.entriesPort) + "\npassive=" + std::to_string(s.passiveLow)
         + "-" + std::to_string(s.passiveHigh) + "\nuser=" + s.adsUser
         + (withPassword ? "\npass=" + s.adsPassword : std::string()) + "\nroot=" + s.root;
 }
@@ -386,6 +417,9 @@ void DevServer::stop()
         m_stopping = true;
     }
     m_wake.notify_all();
+    // Pushes end at their next bytes, so that their request threads let the listeners stop.
+    if (m_points)
+        m_points->stop();
     if (m_refuseThread.joinable())
         m_refuseThread.join();
     stopListeners();
@@ -412,6 +446,7 @@ bool DevServer::startListeners(std::string &error)
         { mappedPort(m_options.port, kClipPort), &DevServer::setupClips },
         { mappedPort(m_options.port, kRawReportPort), &DevServer::setupRawReports },
         { mappedPort(m_options.port, kRestartPort), &DevServer::setupRestart },
+        { mappedPort(m_options.port, kRecordingPort), &DevServer::setupRecordings },
     };
     std::vector<Listener> started;
     for (const auto &[port, setup] : ports) {
@@ -419,6 +454,13 @@ bool DevServer::startListeners(std::string &error)
         (this->*setup)(*server);
         // Short keep-alive so that a stop does not wait on idle connections.
         server->set_keep_alive_timeout(1);
+        // cpp-httplib sets SO_REUSEPORT by default, which lets a second
+        // devserver bind the same port and take half of the other's requests;
+        // a port in use must fail the start instead.
+        server->set_socket_options([](socket_t sock) {
+            int yes = 1;
+            ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        });
         if (!server->bind_to_port(m_options.bindAddress.c_str(), port)) {
             error = "cannot listen on " + m_options.bindAddress + ":" + std::to_string(port);
             stopAll(started);
@@ -513,11 +555,18 @@ void DevServer::clearRequestLog()
 
 void DevServer::setupCentral(httplib::Server &server)
 {
+    // A Go Live push holds its request thread while it runs: room for a few
+    // beside the command channel.
+    server.new_task_queue = [] { return new httplib::ThreadPool(24); };
     // Everything is answered here, before cpp-httplib's router: the command
     // text must come from the raw request target, unsplit and undecoded.
     server.set_pre_routing_handler([this](const httplib::Request &req, httplib::Response &res) {
         // The stand-in payment pages' button posts its form; the router reads it.
         if (req.method == "POST" && req.path == PaymentPages::kConfirmPath)
+            return httplib::Server::HandlerResponse::Unhandled;
+        // An encoder pushing to a Go Live publishing point; its body is read as it comes.
+        if (req.method == "POST"
+            && startsWith(req.get_header_value("Content-Type"), "application/x-wms-push"))
             return httplib::Server::HandlerResponse::Unhandled;
         if (req.method != "GET" && req.method != "HEAD") {
             text(res, 405, "GET only");
@@ -611,6 +660,10 @@ void DevServer::setupCentral(httplib::Server &server)
                 }
                 return text(res, 200, std::to_string(m_store->account(user)->credits)),
                        httplib::Server::HandlerResponse::Handled;
+            } else if (eduAdmin(what, req, res)) {
+                return httplib::Server::HandlerResponse::Handled;
+            } else if (goLiveAdmin(what, req, res)) {
+                return httplib::Server::HandlerResponse::Handled;
             } else if (uploadsAdmin(what, res)) {
                 return httplib::Server::HandlerResponse::Handled;
             } else if (operatorsAdmin(what, req, res)) {
@@ -680,6 +733,8 @@ void DevServer::setupCentral(httplib::Server &server)
                 "text/html");
             return httplib::Server::HandlerResponse::Handled;
         }
+        if (goLiveRequest(req, res))
+            return httplib::Server::HandlerResponse::Handled;
         if (command.empty()) {
             text(res, 200, "Kestrel TV demo network: central server. See devserver/README.md.");
             return httplib::Server::HandlerResponse::Handled;
@@ -709,8 +764,14 @@ void DevServer::setupCentral(httplib::Server &server)
             break;
         }
         text(res, 200, answer.body);
+        if (!answer.contentType.empty())
+            res.set_content(answer.body, answer.contentType);
         return httplib::Server::HandlerResponse::Handled;
     });
+    server.Post(R"(/[^/]+)",
+        [this](const httplib::Request &req, httplib::Response &res, const httplib::ContentReader &reader) {
+            pushRequest(req, res, reader);
+        });
     server.Post(PaymentPages::kConfirmPath, [this](const httplib::Request &req, httplib::Response &res) {
         const auto page = m_payments->confirm(req.params, nowSeconds());
         res.status = page.status;
@@ -853,6 +914,67 @@ void DevServer::redirectPage(const httplib::Request &req, httplib::Response &res
     if (!page.location.empty())
         res.set_header("Location", page.location);
     res.set_content(page.body, page.contentType);
+}
+
+bool DevServer::eduAdmin(const std::string &what, const httplib::Request &req, httplib::Response &res)
+{
+    if (!startsWith(what, "edu-"))
+        return false;
+    const EduFiles files(ftpRoot());
+    std::map<std::int64_t, EduEntry> entries;
+    for (EduEntry &e : m_eduStore->allEntries()) {
+        EduEntry read = e;
+        if (files.read(read))
+            m_eduStore->setDetails(read);
+        entries[e.id] = read;
+    }
+    const auto named = [&entries](std::int64_t id) {
+        const auto e = entries.find(id);
+        return e == entries.end() ? std::string("\t") : adminField(e->second.folder) + "\t" + adminField(e->second.title);
+    };
+    const std::string user = req.get_param_value("user");
+    std::string body;
+    if (what == "edu-entries") {
+        for (auto &[id, e] : entries) {
+            std::error_code ec;
+            const bool arrived = std::filesystem::is_regular_file(files.itemFile(e.folder, e.title), ec);
+            body += std::to_string(id) + "\t" + e.mode + "\t" + adminField(e.folder) + "\t" + adminField(e.title)
+                + "\t" + adminField(e.owner) + "\t" + adminField(e.subject) + "\t" + adminField(e.klass) + "\t"
+                + std::to_string(e.price) + "\t" + e.startDate + "\t" + e.endDate + "\t"
+                + (arrived ? "files" : "waiting") + "\n";
+        }
+    } else if (what == "edu-results") {
+        for (const EduResult &r : m_eduStore->results())
+            if (user.empty() || r.account == user)
+                body += std::to_string(r.at) + "\t" + adminField(r.account) + "\t" + r.mode + "\t" + named(r.entry)
+                    + "\t" + adminField(r.value) + "\n";
+    } else if (what == "edu-points") {
+        if (!m_store->account(user))
+            return text(res, 404, "no such account"), true;
+        body = EduCommands::formatPoints(m_eduStore->points(user)) + "\n";
+    } else if (what == "edu-purchases") {
+        for (const EduPurchase &p : m_eduStore->purchases())
+            body += std::to_string(p.at) + "\t" + adminField(p.account) + "\t" + named(p.entry) + "\t"
+                + std::to_string(p.credits) + "\n";
+    } else if (what == "edu-orders") {
+        for (const EduOrder &o : m_eduStore->orders())
+            body += std::to_string(o.at) + "\t" + adminField(o.account) + "\t" + named(o.entry) + "\t"
+                + adminField(o.page) + "\t" + std::to_string(o.pieces) + "\t" + std::to_string(o.credits) + "\n";
+    } else if (what == "edu-author") {
+        if (!m_store->account(user))
+            return text(res, 404, "no such account"), true;
+        m_eduStore->addAuthor(user);
+        body = "ok";
+    } else if (what == "edu-bench-seed") {
+        const int questions = intParam(req, "questions", kBenchQuestions);
+        if (questions < 1 || questions > 2000)
+            return text(res, 400, "questions is 1 to 2000"), true;
+        body = "teacher: " + files.seedBenchmark(*m_eduStore, questions) + "\n";
+    } else {
+        return false;
+    }
+    text(res, 200, body);
+    return true;
 }
 
 bool DevServer::uploadsAdmin(const std::string &what, httplib::Response &res)
@@ -1017,6 +1139,132 @@ bool DevServer::operatorsAdmin(const std::string &what, const httplib::Request &
         return false;
     }
     return true;
+}
+
+void DevServer::pushRequest(
+    const httplib::Request &req, httplib::Response &res, const httplib::ContentReader &reader)
+{
+    const std::string type = req.get_header_value("Content-Type");
+    const std::string point = percentDecode(req.path.substr(1));
+    const std::string cookie = req.get_header_value("Cookie");
+    PushReply reply;
+    if (startsWith(type, "application/x-wms-pushsetup")) {
+        std::string body;
+        reader([&](const char *data, std::size_t length) {
+            body.append(data, std::min<std::size_t>(length, 4096 - std::min<std::size_t>(body.size(), 4096)));
+            return true;
+        });
+        reply = m_points->setup(point, cookie, body, req.remote_addr, nowSeconds());
+        logRequest("push setup /" + point + " -> " + std::to_string(reply.status),
+            req.get_header_value("User-Agent"));
+    } else if (startsWith(type, "application/x-wms-pushstart")) {
+        const PublishingPoints::Start start
+            = m_points->startPush(point, cookie, req.remote_addr, nowSeconds());
+        if (start.refusal) {
+            reply = *start.refusal;
+        } else {
+            reader([&](const char *data, std::size_t length) {
+                return m_points->received(start.push, data, length);
+            });
+            reply = m_points->finished(start.push);
+        }
+        logRequest("push start /" + point + " -> " + std::to_string(reply.status),
+            req.get_header_value("User-Agent"));
+    } else {
+        reply.status = 415;
+        reply.body = "not a push request\n";
+    }
+    res.status = reply.status;
+    for (const auto &[name, value] : reply.headers)
+        res.set_header(name.c_str(), value);
+    if (reply.status >= 400)
+        // The encoder may still be sending a body nobody reads.
+        res.set_header("Connection", "close");
+    if (!reply.body.empty())
+        res.set_content(reply.body, "text/plain");
+}
+
+bool DevServer::goLiveRequest(const httplib::Request &req, httplib::Response &res)
+{
+    const std::string path = decodedPath(req.target);
+    if (path == "/go-live.php" || path == "/ro/go-live.php") {
+        res.set_content(goLiveInfoPage(path == "/ro/go-live.php"), "text/html; charset=utf-8");
+        return true;
+    }
+    if (path.size() > 6 && path.find('/', 1) == std::string::npos && path.ends_with(".html")) {
+        // The web player: the query is the broadcaster's name as it is.
+        const std::size_t query = req.target.find('?');
+        const std::string user
+            = query == std::string::npos ? std::string() : percentDecode(req.target.substr(query + 1));
+        res.set_content(
+            goLivePlayerPage(user, m_points->pushing(user), centralBase() + "/" + urlEncode(user)),
+            "text/html; charset=utf-8");
+        return true;
+    }
+    // A viewer opening a broadcast (the publishing server's address, "/" and
+    // the broadcaster): the stream server plays the point.
+    // The commands without arguments stay commands even if an account bears their name.
+    static const std::set<std::string> kBareCommands
+        = { "push", "psls", "ispq", "top", "tmr", "chls", "advs", "paymsms", "paympaypal", "paymgecad" };
+    const std::string name = path.size() > 1 ? path.substr(1) : std::string();
+    if (!name.empty() && name.find_first_of("/|^") == std::string::npos && !kBareCommands.count(name)
+        && m_store->account(name)) {
+        res.status = 302;
+        res.set_header("Location",
+            "http://" + hostForUrl(m_options.bindAddress) + ":" + std::to_string(m_options.streamPort) + "/"
+                + PublishingPoints::streamPath(urlEncode(name)));
+        res.set_content("the broadcast plays from the stream server\n", "text/plain");
+        return true;
+    }
+    return false;
+}
+
+bool DevServer::goLiveAdmin(const std::string &what, const httplib::Request &req, httplib::Response &res)
+{
+    std::string body;
+    if (what == "golive") {
+        for (const PointStatus &s : m_points->status()) {
+            char seconds[32];
+            std::snprintf(seconds, sizeof seconds, "%.1f", s.seconds);
+            body += adminField(s.owner) + "\t" + (s.pushing ? "pushing" : "idle") + "\t"
+                + (s.isPrivate ? "private" : "public") + "\t" + (s.demo ? "demo" : "full") + "\t"
+                + std::to_string(s.bytes) + "\t" + std::to_string(s.packets) + "\t" + seconds + "\t"
+                + std::to_string(s.bitRate) + "\t" + std::to_string(s.viewersNow) + "\t"
+                + std::to_string(s.views) + "\t" + s.recording + "\n";
+        }
+    } else if (what == "golive-recordings") {
+        for (const BroadcastRecording &r : m_goLiveStore->recordings())
+            body += r.name + "\t" + adminField(r.owner) + "\t" + std::to_string(r.broadcastId) + "\t"
+                + std::to_string(r.packets) + "\t" + std::to_string(r.bytes) + "\t" + std::to_string(r.at)
+                + "\n";
+    } else if (what == "golive-demo") {
+        if (req.has_param("seconds")) {
+            const int seconds = intParam(req, "seconds", 0);
+            if (seconds <= 0)
+                return text(res, 400, "bad seconds"), true;
+            m_points->setDemoSeconds(seconds);
+        }
+        body = std::to_string(m_points->demoSeconds());
+    } else {
+        return false;
+    }
+    text(res, 200, body);
+    return true;
+}
+
+void DevServer::setupRecordings(httplib::Server &server)
+{
+    // "/" + NAME + ".asf": a finished Go Live recording (byte ranges served).
+    server.set_pre_routing_handler([this](const httplib::Request &req, httplib::Response &res) {
+        const std::string path = decodedPath(req.target);
+        const std::string name = path.size() > 1 ? path.substr(1) : std::string();
+        if (!isPlainFileName(name) || !name.ends_with(".asf")) {
+            text(res, 404, "not found");
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        sendFile(res, (std::filesystem::path(m_points->recordingsDir()) / name).string(), "video/x-ms-asf");
+        return httplib::Server::HandlerResponse::Handled;
+    });
 }
 
 } // namespace devsrv

@@ -11,6 +11,7 @@
 #include <vector>
 
 namespace httplib {
+class ContentReader;
 class Server;
 struct Request;
 struct Response;
@@ -26,6 +27,7 @@ class ServerTable;
 class UsageCounters;
 class AdStore;
 class ClipStore;
+class EduStore;
 class Commands;
 class ReportPages;
 class CommerceStore;
@@ -33,6 +35,9 @@ class Faults;
 class PaymentPages;
 class PreviewPictures;
 class FtpSide;
+class GoLiveCommands;
+class GoLiveStore;
+class PublishingPoints;
 class SipSide;
 class Store;
 class Streams;
@@ -67,6 +72,9 @@ struct DevServerOptions {
     std::string adsFtpPassword = "4821";
     // The servers monitor's benchmark table (500 machines in 10 groups) instead of the demo's.
     bool benchServers = false;
+    // How long a Go Live push without "golv" permission (the free demo) runs.
+    int goLiveDemoSeconds = 300;
+    std::string goLiveDir; // finished Go Live recordings; "": "golive" beside the database
 };
 
 // The local demo network: the central server on `port`, the thumbnail and
@@ -127,8 +135,18 @@ private:
     void setupRestart(httplib::Server &server);
     // The admin requests of the operators' side; false when `what` is none of them.
     bool operatorsAdmin(const std::string &what, const httplib::Request &req, httplib::Response &res);
+    void setupRecordings(httplib::Server &server);
+    // The Go Live requests of the central port (pages, viewers' stream
+    // address, admin); false when `req` is none of them.
+    bool goLiveRequest(const httplib::Request &req, httplib::Response &res);
+    // The admin requests of Go Live; false when `what` is none of them.
+    bool goLiveAdmin(const std::string &what, const httplib::Request &req, httplib::Response &res);
+    void pushRequest(
+        const httplib::Request &req, httplib::Response &res, const httplib::ContentReader &reader);
     // The admin requests of the ads and clips; false when `what` is none of them.
     bool uploadsAdmin(const std::string &what, httplib::Response &res);
+    // The admin requests of the education side; false when `what` is none of them.
+    bool eduAdmin(const std::string &what, const httplib::Request &req, httplib::Response &res);
     // The service's redirect page for a clicked advertisement link.
     void redirectPage(const httplib::Request &req, httplib::Response &res);
     // The admin requests of the payment side; false when `what` is none of them.
@@ -143,6 +161,7 @@ private:
     std::unique_ptr<CommerceStore> m_commerce;
     std::unique_ptr<AdStore> m_adStore;
     std::unique_ptr<ClipStore> m_clipStore;
+    std::unique_ptr<EduStore> m_eduStore;
     std::unique_ptr<AdPages> m_adPages;
     std::unique_ptr<ReportPages> m_reports;
     std::unique_ptr<AdminStore> m_adminStore;
@@ -152,6 +171,9 @@ private:
     std::unique_ptr<AdminCommands> m_admin;
     std::unique_ptr<PaymentPages> m_payments;
     std::unique_ptr<Streams> m_streams;
+    std::unique_ptr<GoLiveStore> m_goLiveStore;
+    std::unique_ptr<PublishingPoints> m_points;
+    std::unique_ptr<GoLiveCommands> m_goLiveCommands;
     std::unique_ptr<Commands> m_commands;
     std::unique_ptr<Faults> m_faults;
     std::unique_ptr<PreviewPictures> m_pictures;

@@ -101,7 +101,7 @@ bool FtpSide::start(const FtpSettings &settings, std::string &error)
     }
     std::vector<std::string> argv = { interpreter, m_runDir + "ftpserver.py", "--root", settings.root,
         "--passive-ports", std::to_string(settings.passiveLow) + "-" + std::to_string(settings.passiveHigh),
-        "--ads-user", settings.adsUser };
+        "--ads-user", settings.adsUser, "--entries-port", std::to_string(settings.entriesPort) };
     for (int port : settings.ports) {
         argv.push_back("--port");
         argv.push_back(std::to_string(port));

@@ -10,6 +10,7 @@ namespace devsrv {
 struct FtpSettings {
     std::string root; // kept across restarts: ROOT/ads/USER/..., ROOT/clips/uploads/...
     std::vector<int> ports; // the service's 21 and 22, mapped
+    int entriesPort = 0; // one of them: its anonymous login sees ROOT/edu, the education entries
     int passiveLow = 0, passiveHigh = 0; // data connections (passive mode only)
     std::string adsUser; // the ad upload account
     std::string adsPassword;
@@ -18,7 +19,8 @@ struct FtpSettings {
 // The demo network's FTP server: pyftpdlib run by a small Python launcher
 // (FtpLauncher.py, built into the devserver) on loopback, without
 // privileges. The ad upload account stores into ROOT/ads, anonymous logins
-// into ROOT/clips/uploads. The launcher's script and log live in a temporary
+// into ROOT/clips/uploads (on the entries port: fetches and stores the
+// education entries' folders under ROOT/edu). The launcher's script and log live in a temporary
 // folder that stop() removes; the uploaded files stay.
 class FtpSide {
 public:

@@ -13,7 +13,8 @@ std::string usage()
            "                         [--update-file F] [--update-key F] [--update-version V]\n"
            "                         [--outside-stream PATH=ADDRESS]... [--sip] [--sip-port N]\n"
            "                         [--bench-seed] [--bench-servers] [--no-ftp] [--ftp-dir DIR]\n"
-           "                         [--ads-ftp-password PASSWORD]\n"
+           "                         [--ads-ftp-password PASSWORD] [--golive-demo-seconds N]\n"
+           "                         [--golive-dir DIR]\n"
            "  --bind ADDRESS     loopback address to listen on (default 127.0.0.1)\n"
            "  --port P           the central server's port 80 (default 18080); every other\n"
            "                     port N of the service is served at P + (N - 80)\n"
@@ -43,6 +44,9 @@ std::string usage()
            "                     add 50 options to each payment list, for the client's benchmark\n"
            "  --bench-servers    the servers monitor lists 500 machines in 10 groups, for the\n"
            "                     client's benchmark, instead of the demo's table\n"
+           "  --golive-demo-seconds N\n"
+           "                     how long a free Go Live demo push runs (default 300)\n"
+           "  --golive-dir DIR   the Go Live recordings (default: golive beside the database)\n"
            "STATE is $XDG_STATE_HOME/kestrel-devserver (~/.local/state/kestrel-devserver).\n";
 }
 
@@ -132,6 +136,16 @@ ParsedOptions parseOptions(const std::vector<std::string> &args)
                 return p;
             }
             p.server.outsideStreams[v.substr(0, equals)] = v.substr(equals + 1);
+        } else if (a == "--golive-demo-seconds") {
+            if (!value(v))
+                return p;
+            if (!number(v, 1, 86400, p.server.goLiveDemoSeconds)) {
+                p.error = "invalid demo length: " + v;
+                return p;
+            }
+        } else if (a == "--golive-dir") {
+            if (!value(p.server.goLiveDir))
+                return p;
         } else if (a == "--sip") {
             p.server.sip = true;
         } else if (a == "--sip-port") {

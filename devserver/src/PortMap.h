@@ -14,6 +14,7 @@ constexpr int kPackagePort = 91; // the operator's package allowance
 constexpr int kFtpPort = 21; // ad pictures
 constexpr int kEduFtpPort = 22; // clips, and ad pictures from the education networks
 constexpr int kReportPort = 60; // report pages
+constexpr int kRecordingPort = 7999; // saved Go Live broadcasts
 constexpr int kClipPort = 8003; // uploaded clips for the approval preview
 constexpr int kRawReportPort = 81; // the Excel reporting facility's statistics archives
 constexpr int kRestartPort = 83; // a streaming machine's restart page

@@ -46,6 +46,7 @@ public:
     Statement &bind(int index, std::string_view text);
     Statement &bind(int index, std::int64_t value);
     Statement &bind(int index, int value) { return bind(index, static_cast<std::int64_t>(value)); }
+    Statement &bind(int index, double value);
     Statement &bind(int index, const std::string &text) { return bind(index, std::string_view(text)); }
     Statement &bind(int index, const char *text) { return bind(index, std::string_view(text)); }
     Statement &bindBlob(int index, const std::string &bytes);
@@ -57,6 +58,7 @@ public:
     void reset();
 
     std::int64_t integer(int column) const;
+    double real(int column) const;
     std::string text(int column) const;
     bool isNull(int column) const;
 

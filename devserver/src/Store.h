@@ -221,6 +221,8 @@ private:
     friend class ClipStore;
     friend class AdminStore;
     friend class ReportQueries;
+    friend class EduStore;
+    friend class GoLiveStore;
 
     void createSchema();
     void seedOnce(const char *key, void (*seedFunction)(sql::Database &));

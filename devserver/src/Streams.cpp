@@ -50,6 +50,14 @@ void Streams::addLive([[maybe_unused]] const std::string &slug, [[maybe_unused]]
 #endif
 }
 
+void Streams::addPushFeed(
+    [[maybe_unused]] const std::string &path, [[maybe_unused]] std::shared_ptr<devstream::PushFeed> feed)
+{
+#ifdef KTV_HAVE_DEVSTREAM
+    m_server->addPushFeed(path, std::move(feed));
+#endif
+}
+
 void Streams::addRerun([[maybe_unused]] const std::string &slug, [[maybe_unused]] int part,
     [[maybe_unused]] const std::string &label, [[maybe_unused]] int seconds)
 {

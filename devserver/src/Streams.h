@@ -6,8 +6,9 @@
 #include <string>
 
 namespace devstream {
+class PushFeed;
 class StreamServer;
-}
+} // namespace devstream
 
 // The devserver's view of the stream server: which paths exist, the
 // addresses handed to the client, and the stream faults. Built without the
@@ -26,6 +27,8 @@ public:
 
     void addLive(const std::string &slug, const std::string &label);
     void addRerun(const std::string &slug, int part, const std::string &label, int seconds);
+    // A Go Live publishing point: viewers of `path` get what is pushed into `feed`.
+    void addPushFeed(const std::string &path, std::shared_ptr<devstream::PushFeed> feed);
     // A video-on-demand title: a finite, seekable file.
     void addTitle(const std::string &slug, const std::string &label, int seconds);
     // A video-on-demand title played from an uploaded ASF file; false (with

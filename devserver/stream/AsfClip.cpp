@@ -145,6 +145,32 @@ bool AsfClip::parseHeader(std::string *error)
     m_header.resize(size_t(headerSize) + kDataObjectHeaderSize);
     if (!preadAll(m_fd, m_header.data(), m_header.size(), 0))
         return fail(error, m_path + ": cannot read the ASF header");
+    return parseHeaderBytes(error);
+}
+
+std::shared_ptr<AsfClip> AsfClip::fromHeader(const std::vector<uint8_t> &header, std::string *error)
+{
+    std::shared_ptr<AsfClip> clip(new AsfClip);
+    clip->m_path = "pushed header";
+    if (header.size() < 30 || std::memcmp(header.data(), kHeaderObject, 16) != 0) {
+        fail(error, "not an ASF header");
+        return nullptr;
+    }
+    const uint64_t headerSize = rd64(header.data() + 16);
+    if (headerSize < 30 || headerSize > kMaxHeaderSize
+        || headerSize + kDataObjectHeaderSize != header.size()) {
+        fail(error, "the ASF header is not the Header Object and the start of the Data Object");
+        return nullptr;
+    }
+    clip->m_header = header;
+    if (!clip->parseHeaderBytes(error))
+        return nullptr;
+    return clip;
+}
+
+bool AsfClip::parseHeaderBytes(std::string *error)
+{
+    const uint64_t headerSize = m_header.size() - kDataObjectHeaderSize;
     m_dataOffset = headerSize;
     const uint8_t *data = m_header.data() + headerSize;
     if (std::memcmp(data, kDataObject, 16) != 0)
@@ -264,6 +290,22 @@ bool AsfClip::scanPackets(std::string *error)
         = last.sendTime - m_packets.front().sendTime + std::max<uint32_t>(last.duration, 1);
     m_loopPeriod = std::max(streams.empty() ? 0 : end - earliest, sendSpan);
     return true;
+}
+
+std::vector<uint8_t> AsfClip::fileHeader(uint64_t packets, uint64_t playDuration, uint64_t sendDuration) const
+{
+    std::vector<uint8_t> header = m_header;
+    uint8_t *fp = header.data() + m_filePropertiesPos;
+    const uint64_t dataSize = kDataObjectHeaderSize + packets * m_packetSize;
+    wr64(fp + 40, m_dataOffset + dataSize); // file size
+    wr64(fp + 56, packets);
+    wr64(fp + 64, playDuration);
+    wr64(fp + 72, sendDuration);
+    wr32(fp + 88, 0x02); // seekable, not a broadcast
+    uint8_t *data = header.data() + m_dataOffset;
+    wr64(data + 16, dataSize);
+    wr64(data + 40, packets);
+    return header;
 }
 
 std::vector<uint8_t> AsfClip::broadcastHeader() const

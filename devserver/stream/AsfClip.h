@@ -30,6 +30,12 @@ public:
     // (live clips); otherwise packetAt() reads from disk.
     static std::shared_ptr<AsfClip> open(const std::string &path, bool keepPackets, std::string *error);
 
+    // An ASF header received over the network (Header Object plus the 50-byte
+    // start of the Data Object) with no file behind it: header(),
+    // broadcastHeader(), fileHeader(), packetSize(), videoStream() and
+    // startAtKeyFrame() work, the packet accessors see no packets.
+    static std::shared_ptr<AsfClip> fromHeader(const std::vector<uint8_t> &header, std::string *error);
+
     ~AsfClip();
     AsfClip(const AsfClip &) = delete;
     AsfClip &operator=(const AsfClip &) = delete;
@@ -42,6 +48,10 @@ public:
     // The same header marked as a broadcast: File Properties flag 0x01,
     // sizes, counts and durations zeroed, Data Object of 50 bytes and no packets.
     std::vector<uint8_t> broadcastHeader() const;
+
+    // The same header describing a finished file of `packets` packets:
+    // seekable, with its sizes and the durations given (100-ns units).
+    std::vector<uint8_t> fileHeader(uint64_t packets, uint64_t playDuration, uint64_t sendDuration) const;
 
     uint32_t packetSize() const { return m_packetSize; }
     size_t packetCount() const { return m_packets.size(); }
@@ -109,6 +119,7 @@ public:
 private:
     AsfClip() = default;
     bool parseHeader(std::string *error);
+    bool parseHeaderBytes(std::string *error);
     bool scanPackets(std::string *error);
 
     std::string m_path;

@@ -4,6 +4,7 @@
 #include "HttpRequest.h"
 #include "MediaLibrary.h"
 #include "MmshChunk.h"
+#include "PushFeed.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -54,6 +55,7 @@ struct Source {
     std::string file;
     std::shared_ptr<AsfClip> clip;
     std::vector<uint8_t> header; // the ASF header as served (broadcast for live)
+    std::shared_ptr<PushFeed> feed; // a publishing point: what its encoder pushes
 };
 
 bool sendAll(int fd, const void *data, size_t length)
@@ -182,6 +184,8 @@ struct StreamServer::Impl {
     // Makes (if needed) and reads the clip of one source. Runs without the lock.
     bool prepare(Source &source, std::string *why)
     {
+        if (source.feed)
+            return true;
         if (source.external) {
             source.clip = AsfClip::open(source.file, false, why);
             if (!source.clip)
@@ -444,7 +448,10 @@ struct StreamServer::Impl {
         std::lock_guard lock(mutex);
         std::string text = "Kestrel devserver streams\n";
         for (const std::string &path : order)
-            text += std::string(sources[path]->live ? "live " : "file ") + "/" + path + "\n";
+            text += std::string(sources[path]->feed ? "push "
+                            : sources[path]->live   ? "live "
+                                                    : "file ")
+                + "/" + path + "\n";
         return text;
     }
 
@@ -491,6 +498,8 @@ struct StreamServer::Impl {
             return "503 (refusing) /" + source->path;
         }
 
+        if (source->feed)
+            return servePushed(fd, *source, mmsh, play, headOnly);
         if (mmsh && !play) {
             const std::vector<uint8_t> chunk = MmshChunk::header(source->header);
             if (sendAll(fd, mmshHead("application/vnd.ms.wms-hdr.asfv1", source->live, chunk.size()))
@@ -520,6 +529,46 @@ struct StreamServer::Impl {
                 + " packets";
         }
         return serveFileRange(fd, *source, *request, headOnly);
+    }
+
+    // A publishing point's pushed stream, as it arrives, from the newest key
+    // frame on; ended (MMSH $E) when the push ends.
+    std::string servePushed(int fd, const Source &source, bool mmsh, bool play, bool headOnly)
+    {
+        const std::optional<PushFeed::Join> join = source.feed->join();
+        if (!join) {
+            sendAll(
+                fd, simpleResponse(404, "Not Found", "nothing is being broadcast at /" + source.path + "\n"));
+            return "404 (no push) /" + source.path;
+        }
+        if (mmsh && !play) {
+            const std::vector<uint8_t> chunk = MmshChunk::header(join->header);
+            if (sendAll(fd, mmshHead("application/vnd.ms.wms-hdr.asfv1", true, chunk.size())) && !headOnly)
+                sendAll(fd, chunk);
+            return "described /" + source.path;
+        }
+        if (mmsh) {
+            if (!sendAll(fd, mmshHead("application/x-mms-framed", true, std::nullopt))
+                || !sendAll(fd, MmshChunk::header(join->header)))
+                return "gone before the header";
+        } else {
+            const std::string response
+                = std::string("HTTP/1.1 200 OK\r\nContent-Type: video/x-ms-asf\r\nServer: ") + kServerName
+                + "\r\nDate: " + httpDate()
+                + "\r\nCache-Control: no-cache\r\nPragma: no-cache\r\nConnection: close\r\n\r\n";
+            if (!sendAll(fd, response) || headOnly || !sendAll(fd, join->header))
+                return "HTTP /" + source.path;
+        }
+        Sink sink(fd, mmsh);
+        std::string how = source.feed->pump(
+            *join,
+            [&](uint32_t location, const uint8_t *data, size_t length) {
+                return sink.packet(location, data, length);
+            },
+            [&] { return isStopping(); });
+        if (mmsh && how == "push ended" && !sendAll(fd, MmshChunk::end(0)))
+            how += ", viewer gone before the end";
+        return how + " /" + source.path + " after " + std::to_string(sink.packets) + " packets";
     }
 
     // Endless paced stream of a live channel. Every channel runs on the
@@ -796,6 +845,16 @@ void StreamServer::addFile(const std::string &path, const std::string &label, in
     m_impl->add(source);
 }
 
+void StreamServer::addPushFeed(const std::string &path, std::shared_ptr<PushFeed> feed)
+{
+    auto source = std::make_shared<Source>();
+    source->path = normalizePath(path);
+    source->label = source->path;
+    source->live = true;
+    source->feed = std::move(feed);
+    m_impl->add(source);
+}
+
 bool StreamServer::addAsfFile(const std::string &path, const std::string &file, std::string *error)
 {
     auto source = std::make_shared<Source>();
@@ -892,6 +951,12 @@ void StreamServer::stop()
         ++d.faultGeneration;
     }
     d.changed.notify_all();
+    {
+        std::lock_guard lock(d.mutex);
+        for (const auto &[path, source] : d.sources)
+            if (source->feed)
+                source->feed->wake();
+    }
     const char byte = 1;
     [[maybe_unused]] const ssize_t ignored = ::write(d.wakeWrite, &byte, 1);
     d.acceptThread.join();

@@ -16,6 +16,8 @@
 // are needed (MediaLibrary).
 namespace devstream {
 
+class PushFeed;
+
 enum class Fault {
     None,
     Stall, // stop sending data but keep connections open
@@ -37,6 +39,9 @@ public:
     void addLiveChannel(const std::string &path, const std::string &label, int loopSeconds);
     // path like "rerun/velmar1_3_20_1.asf"; a finite clip of about `seconds`.
     void addFile(const std::string &path, const std::string &label, int seconds);
+    // A publishing point: viewers of `path` get what is pushed into `feed`
+    // (live, from its newest key frame), or 404 while nothing is pushed.
+    void addPushFeed(const std::string &path, std::shared_ptr<PushFeed> feed);
     // An existing ASF file (an uploaded clip) served as a finite, seekable
     // file; false (with *error) when it is not an ASF file the server can play.
     bool addAsfFile(const std::string &path, const std::string &file, std::string *error);

@@ -83,6 +83,8 @@ SubscriptionsWindow::SubscriptionsWindow(SubscriptionsController &controller, QW
     m_ok->setObjectName(QStringLiteral("ok"));
     m_cancel = new QPushButton(this);
     m_refreshCredits = new QPushButton(this);
+    m_stbLink = new QPushButton(this);
+    m_stbLink->setObjectName(QStringLiteral("stbLink"));
 
     auto *studentRow = new QHBoxLayout;
     studentRow->addWidget(labelFor(m_student));
@@ -125,6 +127,7 @@ SubscriptionsWindow::SubscriptionsWindow(SubscriptionsController &controller, QW
 
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(m_refreshCredits);
+    buttons->addWidget(m_stbLink);
     buttons->addStretch();
     buttons->addWidget(m_ok);
     buttons->addWidget(m_cancel);
@@ -164,6 +167,7 @@ SubscriptionsWindow::SubscriptionsWindow(SubscriptionsController &controller, QW
     connect(m_ok, &QPushButton::clicked, this, &SubscriptionsWindow::subscribe);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_refreshCredits, &QPushButton::clicked, this, &SubscriptionsWindow::refreshCredits);
+    connect(m_stbLink, &QPushButton::clicked, this, &SubscriptionsWindow::stbLinkRequested);
     connect(m_refresh, &QPushButton::clicked, this, &SubscriptionsWindow::setUp);
     connect(m_create, &QPushButton::clicked, this, [this] {
         if (m_controller.studentNetwork())
@@ -269,6 +273,7 @@ void SubscriptionsWindow::ChangeLanguage()
     m_ok->setText(GetLang(QStringLiteral("OK")));
     m_cancel->setText(GetLang(QStringLiteral("Cancel")));
     m_refreshCredits->setText(GetLang(QStringLiteral("Refresh Available Credits")));
+    m_stbLink->setText(GetLang(QStringLiteral("STB Link")));
     m_charge->setTitle(GetLang(QStringLiteral("Charge Account")));
     for (int kind = Sms; kind <= Card; ++kind) {
         ChargePage &p = m_chargePages[kind];

@@ -44,6 +44,8 @@ Q_SIGNALS:
     void updateStudentAccount(const QString &student);
     // A payment page to open in the browser.
     void openPaymentPage(const QUrl &address);
+    // "STB Link": the set-top box window, modal over this one.
+    void stbLinkRequested();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -115,6 +117,7 @@ private:
     ChargePage m_chargePages[3];
     QLineEdit *m_code;
     QPushButton *m_refreshCredits;
+    QPushButton *m_stbLink;
 };
 
 using TForm19 = SubscriptionsWindow;

@@ -111,6 +111,18 @@ QStringList IniDocument::sectionNames() const
     return names;
 }
 
+QVector<IniDocument::Section> IniDocument::sections() const
+{
+    QVector<Section> result;
+    for (const Line &line : m_lines) {
+        if (line.kind == Line::Kind::Section)
+            result.append(Section { line.name, {} });
+        else if (line.kind == Line::Kind::Entry && !result.isEmpty())
+            result.last().entries.append({ line.name, line.value });
+    }
+    return result;
+}
+
 void IniDocument::setValue(const QString &section, const QString &key, const QString &value)
 {
     // Parsed like any line, so the value in memory is the one a later load reads.

@@ -34,6 +34,14 @@ public:
         QStringView section, const std::function<void(const QString &, const QString &)> &visit) const;
     // Calls visit(section) for every section header in file order.
     QStringList sectionNames() const;
+    // Every section with its entries, in file order, duplicates included
+    // (the first of a name is the one value() reads), in one pass: for
+    // readers of large files, where value() per key would scan the file each time.
+    struct Section {
+        QString name;
+        QVector<std::pair<QString, QString>> entries;
+    };
+    QVector<Section> sections() const;
 
     QByteArray toBytes() const;
 

@@ -13,6 +13,17 @@
 #include "app/ModuleLoader.h"
 #include "app/AtomicFile.h"
 #include "tv/PlayerView.h"
+#include "admin/EduAdminWindow.h"
+#include "admin/EduUsers.h"
+#include "admin/ExcelReport.h"
+#include "admin/ExcelReportWindow.h"
+#include "admin/MobileStreamsWindow.h"
+#include "admin/ReportingCenterWindow.h"
+#include "admin/ServersMonitor.h"
+#include "admin/ServersMonitorWindow.h"
+#include "admin/StbLink.h"
+#include "admin/StbLinkWindow.h"
+#include "protocol/ServerAddress.h"
 #include "vod/AdVodWindow.h"
 #include "vod/ClipApproval.h"
 #include "vod/ClipUpload.h"
@@ -63,6 +74,13 @@
 #include "vod/CommentController.h"
 #include "vod/CommentWindow.h"
 #include "vod/AdsController.h"
+#include "app/NetworkProfile.h"
+#include "edu/AuthoringWindows.h"
+#include "edu/EduController.h"
+#include "edu/EduListWindow.h"
+#include "edu/EduPage.h"
+#include "edu/EduQuestionWindow.h"
+#include "edu/EduSlideWindow.h"
 #include "vod/MyAdsPage.h"
 #include "vod/NewAdWindow.h"
 #include "protocol/LazyFtpTransfer.h"
@@ -82,9 +100,11 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -97,6 +117,11 @@ constexpr int kStatusErrorMs = 3000;
 const QString kHalcyonBase = QStringLiteral("https://halcyon.kestreltv.example");
 // The maker's web host, where the blank advertisement page lives.
 const QString kMakerWebHost = QStringLiteral("http://www.kestreltv.example");
+// The network "sindor_zelcom" has a monitoring server of its own, outside the network tables.
+const QString kSindorZelcomMonitor = QStringLiteral("http://monitor.sindor-zelcom.kestreltv.example");
+// The Excel reports' archives: a bound well above any month of statistics.
+constexpr qint64 kReportArchiveLimit = 64 * 1024 * 1024;
+constexpr long kReportTimeoutMs = 120000;
 // Student accounts of the "sindor_" networks get an address at the school's domain.
 constexpr char kSchoolMailDomain[] = "@school.sindor.example";
 } // namespace
@@ -305,6 +330,9 @@ void KestrelApp::start()
     createAds();
     createClipWindows();
     createGoLive();
+    createAdminWindows();
+    createEdu();
+    createAuthoring();
 
     connect(m_login.get(), &LoginWindow::firstShown, this, &KestrelApp::firstPaint);
     connect(m_login.get(), &LoginWindow::logonClicked, this, &KestrelApp::logon);
@@ -690,6 +718,96 @@ void KestrelApp::createClipWindows()
     });
 }
 
+void KestrelApp::createEdu()
+{
+    const auto makePlayer = [](QWidget *parent) {
+        QString error;
+        auto player = createFromModule<PlayerView, QWidget *>(
+            moduleFolder() + QStringLiteral("ktvmedia.so"), "ktvCreatePlayerView", &error, parent);
+        if (!player)
+            DiagnosticLog::write(QStringLiteral("play"), QStringLiteral("no player for the entry: ") + error);
+        return player;
+    };
+    m_eduList = std::make_unique<EduListWindow>(m_main.get());
+    m_eduQuestions = std::make_unique<EduQuestionWindow>(makePlayer, m_main.get());
+    m_eduPages = std::make_unique<EduSlideWindow>(makePlayer, m_main.get());
+    const QString workFolder = m_state.dataFolder + QStringLiteral("temp2/");
+    QDir().mkpath(workFolder);
+    EduPage *page = m_main->eduPage();
+    m_edu = std::make_unique<EduController>(EduController::Parts { m_session, m_channel, *page, *m_eduList,
+        *m_eduQuestions, *m_eduPages, workFolder,
+        [](const FtpTransfer::Options &options) { return std::make_unique<LazyFtpTransfer>(options); } });
+    EduController *edu = m_edu.get();
+    edu->pause = [](int ms) { Delay(ms); };
+    edu->openAddress = [](const QUrl &address) { QDesktopServices::openUrl(address); };
+    edu->updateCredits = [this](const QString &balance) { m_sessionController->UpdateCredits(balance); };
+    edu->updateChannels = [this](const QString &list) { m_sessionController->UpdateChannels(list); };
+    edu->informPage = [this](const QString &text) { InfoBox(m_main.get(), text); };
+    edu->showComments = [this](const QString &subject) { m_commentController->show(subject); };
+    edu->closeComments = [this] { m_comments->close(); };
+    // The EDU page's "Admin": the supervisor's window of the education accounts.
+    edu->openAdmin = [this] { openEduAdmin(); };
+    m_sessionController->refreshEdu = [edu] { edu->refreshStanding(); };
+
+    connect(page, &EduPage::testsClicked, edu, [edu] { edu->openList(EduKind::Test); });
+    connect(page, &EduPage::pollsClicked, edu, [edu] { edu->openList(EduKind::Poll); });
+    connect(page, &EduPage::contestsClicked, edu, [edu] { edu->openList(EduKind::Contest); });
+    connect(page, &EduPage::coursesClicked, edu, [edu] { edu->openList(EduKind::Course); });
+    connect(page, &EduPage::refreshClicked, edu, &EduController::refreshStanding);
+    connect(page, &EduPage::adminClicked, edu, [edu] {
+        if (edu->openAdmin)
+            edu->openAdmin();
+    });
+    connect(m_main.get(), &MainWindow::marketPlaceRequested, edu, [this, edu] {
+        edu->marketPlace(
+            NetworkProfile::forNetwork(m_networks.GetServer2(m_session.serverBaseAddress).toLower()).eduPages);
+    });
+    EduListWindow *list = m_eduList.get();
+    connect(list, &EduListWindow::shown, edu, &EduController::download);
+    connect(list, &EduListWindow::downloadClicked, edu, &EduController::download);
+    connect(list, &EduListWindow::deleteClicked, edu, &EduController::remove);
+    connect(list, &EduListWindow::infoClicked, edu, &EduController::info);
+    connect(list, &EduListWindow::openClicked, edu, &EduController::open);
+    connect(list, &EduListWindow::commentClicked, edu, &EduController::comment);
+    connect(list, &EduListWindow::addClicked, edu, [edu] {
+        if (edu->addEntry)
+            edu->addEntry();
+    });
+    connect(list, &EduListWindow::modifyClicked, edu, [edu] {
+        if (edu->modifyEntry)
+            edu->modifyEntry();
+    });
+    for (EduTakeWindow *take : { static_cast<EduTakeWindow *>(m_eduQuestions.get()),
+             static_cast<EduTakeWindow *>(m_eduPages.get()) }) {
+        connect(take, &EduTakeWindow::closed, edu, &EduController::takeClosed);
+        connect(take, &EduTakeWindow::commentClicked, edu, &EduController::takeComment);
+    }
+    connect(m_eduQuestions.get(), &EduQuestionWindow::nextClicked, edu, &EduController::next);
+    connect(m_eduPages.get(), &EduSlideWindow::nextClicked, edu, &EduController::nextPage);
+    connect(m_eduPages.get(), &EduSlideWindow::backClicked, edu, &EduController::back);
+    connect(m_eduPages.get(), &EduSlideWindow::buyClicked, edu, &EduController::buy);
+    connect(m_eduPages.get(), &EduSlideWindow::piecesChanged, edu, &EduController::piecesChanged);
+}
+
+void KestrelApp::createAuthoring()
+{
+    m_authoring = std::make_unique<AuthoringWindows>(m_session, m_channel, m_state.dataFolder, m_eduList.get());
+    EduController *edu = m_edu.get();
+    AuthoringWindows *authoring = m_authoring.get();
+    edu->addEntry = [edu, authoring] { authoring->newEntry(edu->mode()); };
+    edu->modifyEntry = [this, edu, authoring] {
+        if (!m_eduList->selection()) {
+            m_eduList->inform(GetLang(QStringLiteral("You didn't select an entry...")));
+            return;
+        }
+        // Positions and entries are those of the unfiltered list.
+        if (edu->resetFilters())
+            return;
+        if (const std::optional<EduRequest::Entry> entry = edu->selectedEntry())
+            authoring->modifyEntry(edu->mode(), *entry);
+    };
+}
+
 void KestrelApp::openVodGeneral()
 {
     VodGeneralWindow::Parts parts;
@@ -710,6 +828,127 @@ void KestrelApp::openVodGeneral()
     window.exec();
 }
 
+void KestrelApp::createAdminWindows()
+{
+    auto openUrl = [](const QUrl &address) {
+        DiagnosticLog::write(QStringLiteral("open"), address.toString());
+        QDesktopServices::openUrl(address);
+    };
+    m_serversMonitor = std::make_unique<ServersMonitor>(
+        ServersMonitor::Parts{m_channel, m_session, &ReachabilityProbe::probe});
+    m_alertSound = std::make_unique<LazyWelcomeSound>();
+    m_mobileStreams = std::make_unique<MobileStreamsWindow>(
+        [this](const QString &base, QString *text) { return m_serversMonitor->mobileStreams(base, text); });
+    ServersMonitorWindow::Parts monitor{*m_serversMonitor, {}, {}, {}, {}, {}, {}, {}, {}, {}};
+    monitor.networks = [this] {
+        QStringList names;
+        for (int i = 0; i < m_networkSelector->list()->count(); ++i)
+            names.append(m_networkSelector->list()->itemText(i));
+        return names;
+    };
+    monitor.currentNetwork = [this] { return m_networks.GetServer2(m_session.serverBaseAddress); };
+    monitor.address = [this](const QString &network) {
+        return network.compare(QStringLiteral("sindor_zelcom"), Qt::CaseInsensitive) == 0 ? kSindorZelcomMonitor
+                                                                                       : m_networks.GetServer(network);
+    };
+    monitor.playAlert = [this] { m_alertSound->play(m_state.dataFolder + QStringLiteral("notify.wav")); };
+    monitor.balloon = [this](const QString &title, const QString &text, int ms) {
+        m_desktop->tray().showTitledBalloon(title, text, ms);
+    };
+    monitor.minimizeToTray = [this] { m_main->hide(); };
+    monitor.openMobile = [this](const QString &base) { m_mobileStreams->open(base); };
+    // The viewers run as programs of their own, with an argument list and no shell.
+    monitor.startProgram = [](const QString &program, const QStringList &arguments) {
+        return QProcess::startDetached(program, arguments);
+    };
+    monitor.openUrl = openUrl;
+    m_serversWindow = std::make_unique<ServersMonitorWindow>(monitor);
+
+    ReportingCenterWindow::Parts reporting;
+    reporting.request = [this] {
+        ReportAddress::Request request;
+        request.baseAddress = m_session.serverBaseAddress;
+        request.user = m_session.user;
+        request.password = m_session.password;
+        return request;
+    };
+    reporting.makeBrowser = [](QWidget *panel) -> std::unique_ptr<AdvertBrowser> {
+        return std::make_unique<LazyAdvertBrowser>(panel, QStringLiteral("about:blank"));
+    };
+    reporting.openInBrowser = openUrl;
+    reporting.smsRevenue = [this](QString *text) {
+        const CommandResult result = m_channel.send(ServerAddress::onPort(m_session.serverBaseAddress, 60),
+            Command(QStringLiteral("4")).credentials(m_session.user, m_session.password));
+        *text = result.answer;
+        return result.ok;
+    };
+    reporting.openVodGeneral = [this] { openVodGeneral(); };
+    m_reporting = std::make_unique<ReportingCenterWindow>(reporting);
+
+    CurlTransport::Options download;
+    download.maxAnswerBytes = kReportArchiveLimit;
+    download.totalTimeoutMs = kReportTimeoutMs;
+    m_reportTransport = std::make_unique<LazyHttpTransport>(download);
+    m_excelReport = std::make_unique<ExcelReport>(*m_reportTransport, m_state.dataFolder);
+    m_excel = std::make_unique<ExcelReportWindow>(ExcelReportWindow::Parts{
+        *m_excelReport, [this] { return m_session.serverBaseAddress; }, kHalcyonBase, openUrl});
+
+    m_eduUsers = std::make_unique<EduUsers>(m_channel, m_session);
+    m_eduAdmin = std::make_unique<EduAdminWindow>(EduAdminWindow::Parts{
+        *m_eduUsers, m_state.dataFolder + QStringLiteral("eduexport.txt"),
+        [openUrl](const QString &path) { openUrl(QUrl::fromLocalFile(path)); }}, m_main.get());
+
+    m_stbLink = std::make_unique<StbLink>(m_channel, m_session);
+    m_stbLinkWindow = std::make_unique<StbLinkWindow>(*m_stbLink, m_subscriptions.get());
+    connect(m_subscriptions.get(), &SubscriptionsWindow::stbLinkRequested, this, [this] {
+        m_stbLinkWindow->exec();
+    });
+
+    connect(m_main.get(), &MainWindow::reportingRequested, this, &KestrelApp::openReporting);
+    connect(m_main.get(), &MainWindow::excelRequested, this, &KestrelApp::openExcel);
+    connect(m_main.get(), &MainWindow::serversRequested, this, &KestrelApp::openServers);
+    // The pickers follow each channel list build.
+    connect(m_sessionController.get(), &SessionController::channelListBuilt, this, [this] {
+        m_reporting->setContents(m_session.channels.reportingPicker());
+        m_excel->setContents(m_session.channels.reportingPicker());
+    });
+}
+
+void KestrelApp::openReporting()
+{
+    // The operator's network reports elsewhere: its button opens the network choice.
+    if (m_session.serverBaseAddress == m_networks.GetServer(QStringLiteral("zelcom"))) {
+        showNetworkSelector();
+        return;
+    }
+    m_reporting->show();
+    m_reporting->raise();
+    m_reporting->activateWindow();
+}
+
+void KestrelApp::openExcel()
+{
+    const CommandResult result = m_channel.send(m_session.serverBaseAddress,
+        Command(QStringLiteral("sta2")).credentials(m_session.user, m_session.password));
+    if (!result.ok || result.answer != u"ok")
+        return;
+    m_excel->show();
+    m_excel->raise();
+    m_excel->activateWindow();
+}
+
+void KestrelApp::openServers()
+{
+    m_serversWindow->show();
+    m_serversWindow->raise();
+    m_serversWindow->activateWindow();
+}
+
+void KestrelApp::openEduAdmin()
+{
+    m_eduAdmin->exec();
+}
+
 void KestrelApp::languageChanged()
 {
     m_login->ChangeLanguage();
@@ -722,6 +961,16 @@ void KestrelApp::languageChanged()
     m_newAd->ChangeLanguage();
     m_clipUploadWindow->ChangeLanguage();
     m_goLiveWindow->ChangeLanguage();
+    m_serversWindow->ChangeLanguage();
+    m_mobileStreams->ChangeLanguage();
+    m_reporting->ChangeLanguage();
+    m_excel->ChangeLanguage();
+    m_eduAdmin->ChangeLanguage();
+    m_stbLinkWindow->ChangeLanguage();
+    m_eduList->ChangeLanguage();
+    m_eduQuestions->ChangeLanguage();
+    m_eduPages->ChangeLanguage();
+    m_authoring->ChangeLanguage();
 }
 
 void KestrelApp::requestClose()

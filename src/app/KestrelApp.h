@@ -62,6 +62,22 @@ class AdVodWindow;
 class GoLiveWindow;
 class GoLiveController;
 class GoLiveDirectory;
+class ServersMonitor;
+class ServersMonitorWindow;
+class MobileStreamsWindow;
+class ReportingCenterWindow;
+class ExcelReport;
+class ExcelReportWindow;
+class EduUsers;
+class EduAdminWindow;
+class StbLink;
+class StbLinkWindow;
+class WelcomeSound;
+class AuthoringWindows;
+class EduController;
+class EduListWindow;
+class EduQuestionWindow;
+class EduSlideWindow;
 
 // The composition root: owns the program-wide state and the engines, creates
 // the windows once, in their fixed order, and wires them together. The login
@@ -84,6 +100,13 @@ public:
     // downloaded update started at exit.
     std::function<void()> signOffNotice;
     std::function<void()> launchUpdate;
+    // The education side's controller: the authoring and administration
+    // windows fill its "Add", "Modify" and "Admin" hooks.
+    EduController *edu() const { return m_edu.get(); }
+
+    // The EDU supervisor's "Administration" window (TForm38), modal; the EDU
+    // page's "Admin" button opens it.
+    void openEduAdmin();
 
 private:
     void createLoginWindow();
@@ -92,6 +115,14 @@ private:
     void createClipWindows();
     void createGoLive();
     void saveGoLiveSettings();
+    // The Admin page's windows, the EDU supervisor's window and STB Link.
+    void createAdminWindows();
+    void openReporting();
+    void openExcel();
+    void openServers();
+    void createEdu();
+    // The authoring windows behind the Tests window's "Add" and "Modify".
+    void createAuthoring();
     // "VOD General Information" (TForm26), modal; the Reporting Center's "VOD (General)" opens it.
     void openVodGeneral();
     void firstPaint();
@@ -178,4 +209,22 @@ private:
     std::unique_ptr<GoLiveWindow> m_goLiveWindow; // TForm45
     std::unique_ptr<GoLiveController> m_goLive;
     std::unique_ptr<GoLiveDirectory> m_goLiveDirectory;
+    // The Excel reports' downloads are larger and slower than command answers.
+    std::unique_ptr<LazyHttpTransport> m_reportTransport;
+    std::unique_ptr<ServersMonitor> m_serversMonitor;
+    std::unique_ptr<WelcomeSound> m_alertSound;
+    std::unique_ptr<ServersMonitorWindow> m_serversWindow; // TForm7
+    std::unique_ptr<MobileStreamsWindow> m_mobileStreams; // TForm42
+    std::unique_ptr<ReportingCenterWindow> m_reporting; // TForm28
+    std::unique_ptr<ExcelReport> m_excelReport;
+    std::unique_ptr<ExcelReportWindow> m_excel; // TForm43
+    std::unique_ptr<EduUsers> m_eduUsers;
+    std::unique_ptr<EduAdminWindow> m_eduAdmin; // TForm38
+    std::unique_ptr<StbLink> m_stbLink;
+    std::unique_ptr<StbLinkWindow> m_stbLinkWindow; // TForm44
+    std::unique_ptr<EduListWindow> m_eduList; // TForm37
+    std::unique_ptr<EduQuestionWindow> m_eduQuestions;
+    std::unique_ptr<EduSlideWindow> m_eduPages;
+    std::unique_ptr<EduController> m_edu;
+    std::unique_ptr<AuthoringWindows> m_authoring; // TForm32, TForm33, TForm39
 };

@@ -64,8 +64,17 @@ void TrayIcon::showBalloon(const QString &englishText, int ms)
     m_lastWasConnectionWarning = false;
     m_lastText = englishText;
     DiagnosticLog::write(QStringLiteral("balloon"), englishText);
-    if (!notify(GetLang(englishText), ms))
+    if (!notify(kTitle, GetLang(englishText), ms))
         m_icon.showMessage(kTitle, GetLang(englishText), QSystemTrayIcon::Information, ms);
+}
+
+void TrayIcon::showTitledBalloon(const QString &title, const QString &text, int ms)
+{
+    m_lastWasConnectionWarning = false;
+    m_lastText = text;
+    DiagnosticLog::write(QStringLiteral("balloon"), title + QStringLiteral(": ") + text);
+    if (!notify(title, text, ms))
+        m_icon.showMessage(title, text, QSystemTrayIcon::Information, ms);
 }
 
 void TrayIcon::showConnectionWarning(const QString &englishText)
@@ -74,14 +83,14 @@ void TrayIcon::showConnectionWarning(const QString &englishText)
     m_lastWasConnectionWarning = true;
 }
 
-bool TrayIcon::notify(const QString &text, int ms)
+bool TrayIcon::notify(const QString &title, const QString &text, int ms)
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected() || !bus.interface() || !bus.interface()->isServiceRegistered(kService))
         return false;
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kService, QStringLiteral("Notify"));
     // A new balloon replaces the one still showing.
-    call << kTitle << m_notification << QStringLiteral("dialog-information") << kTitle << text
+    call << kTitle << m_notification << QStringLiteral("dialog-information") << title << text
          << QStringList { QStringLiteral("default"), GetLang(QStringLiteral("Open")) } << QVariantMap() << ms;
     const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, kNotifyTimeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())

@@ -25,6 +25,8 @@ public:
     void Minimizeaza();
     // Title "Kestrel TV", information icon; the English text is translated here.
     void showBalloon(const QString &englishText, int ms = kBalloonMs);
+    // A balloon with a title of its own; title and text come translated.
+    void showTitledBalloon(const QString &title, const QString &text, int ms = kBalloonMs);
     // The connection-problems warning: a click on it opens the Connection options.
     void showConnectionWarning(const QString &englishText);
 
@@ -42,7 +44,7 @@ private Q_SLOTS:
 private:
     void activated(QSystemTrayIcon::ActivationReason reason);
     void balloonClick();
-    bool notify(const QString &text, int ms);
+    bool notify(const QString &title, const QString &text, int ms);
 
     TrayWindow &m_main;
     QWidget &m_login;

@@ -149,6 +149,9 @@ void SessionController::tailorToNetwork(const QString &network, const NetworkPro
     w.setPageVisible(MainWindow::Phone, Edition::kTelephony);
     w.setPageVisible(MainWindow::Edu, p.eduPages);
     w.setAdVodVisible(p.eduPages);
+    // The learner's points and status are asked before the channel list.
+    if (p.eduPages && refreshEdu)
+        refreshEdu();
     const bool full = !p.operatorEdition;
     for (MainWindow::Page page : {MainWindow::Account, MainWindow::GoLive, MainWindow::MyAds})
         w.setPageVisible(page, full && !(p.sindorGroup && page != MainWindow::Account));

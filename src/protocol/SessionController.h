@@ -67,6 +67,7 @@ public:
     std::function<void()> startSelectedChannel;  // the channel request for the selected entry
     std::function<void()> showNowOn;             // the now-on page
     std::function<void()> openClipUpload;        // the clip upload window
+    std::function<void()> refreshEdu;            // the EDU page's "Refresh"
 
 Q_SIGNALS:
     void sessionStarted();

@@ -124,6 +124,11 @@ void ChannelSwitcher::startSelected(int index)
     ChangeChannelClick();
 }
 
+// Stepping does not ask for the neighbours' addresses ahead of time: the
+// channel request is the server's access check, its channel becomes the
+// "current channel" the next request reports, the server counts it as a
+// channel change, and a refusal can sign the account out or offer a paid day.
+// Only a start the user asked for sends it.
 void ChannelSwitcher::ChannelNext()
 {
     if (m_stepGuard.isActive())

@@ -10,6 +10,7 @@
 #include "phone/PhonePage.h"
 #include "vod/MyAdsPage.h"
 #include "golive/GoLivePage.h"
+#include "edu/EduPage.h"
 #include "recording/RecordingPage.h"
 #include "recording/RerunPage.h"
 #include "vod/TitleBar.h"
@@ -290,6 +291,7 @@ MainWindow::MainWindow(AppState &state, QWidget *parent) : QMainWindow(parent), 
         case Phone: widget = m_phonePage = new PhonePage; break;
         case MyAds: widget = m_myAdsPage = new MyAdsPage; break;
         case GoLive: widget = m_goLivePage = new GoLivePage; break;
+        case Edu: widget = m_eduPage = new EduPage; break;
         case Options: widget = m_options; break;
         case Support: widget = makeSupportPage(); break;
         case Admin: widget = makeAdminPage(); break;
@@ -442,6 +444,10 @@ QWidget *MainWindow::makeAccountPage()
     m_updateProfile->setObjectName(QStringLiteral("updateProfile"));
     connect(m_updateProfile, &QPushButton::clicked, this, &MainWindow::updateProfileRequested);
     layout->addWidget(m_updateProfile, 0, Qt::AlignLeft);
+    m_marketPlace = new QPushButton;
+    m_marketPlace->setObjectName(QStringLiteral("marketPlace"));
+    connect(m_marketPlace, &QPushButton::clicked, this, &MainWindow::marketPlaceRequested);
+    layout->addWidget(m_marketPlace, 0, Qt::AlignLeft);
     layout->addStretch();
     return page;
 }
@@ -449,12 +455,23 @@ QWidget *MainWindow::makeAccountPage()
 QWidget *MainWindow::makeAdminPage()
 {
     auto *page = new QWidget;
+    m_reporting = new QPushButton(page);
+    m_reporting->setObjectName(QStringLiteral("reporting"));
+    connect(m_reporting, &QPushButton::clicked, this, &MainWindow::reportingRequested);
+    m_excel = new QPushButton(page);
+    m_excel->setObjectName(QStringLiteral("excel"));
+    connect(m_excel, &QPushButton::clicked, this, &MainWindow::excelRequested);
+    m_servers = new QPushButton(page);
+    m_servers->setObjectName(QStringLiteral("servers"));
+    connect(m_servers, &QPushButton::clicked, this, &MainWindow::serversRequested);
     // "AdVod" is the operators' name for the clip approval window: it stays as it is.
     m_adVod = new QPushButton(QStringLiteral("AdVod"), page);
     m_adVod->setObjectName(QStringLiteral("adVod"));
     m_adVod->setVisible(false); // the education networks only
     connect(m_adVod, &QPushButton::clicked, this, &MainWindow::adVodRequested);
     auto *row = new QHBoxLayout(page);
+    for (QPushButton *button : {m_reporting, m_excel, m_servers})
+        row->addWidget(button, 0, Qt::AlignTop);
     row->addWidget(m_adVod, 0, Qt::AlignTop);
     row->addStretch(1);
     return page;
@@ -1124,6 +1141,10 @@ void MainWindow::ChangeLanguage()
     setWindowTitle(GetLang(QStringLiteral("Kestrel TV by Kestrel Rezudaz ltd")));
     m_updateProfile->setText(GetLang(QStringLiteral("Update Profile")));
     m_subscriptions->setText(GetLang(QStringLiteral("Subscriptions")));
+    m_reporting->setText(GetLang(QStringLiteral("Reporting")));
+    m_excel->setText(GetLang(QStringLiteral("Excel")));
+    m_servers->setText(GetLang(QStringLiteral("Servers")));
+    m_marketPlace->setText(GetLang(QStringLiteral("Market Place")));
     for (int page = Account; page <= Admin; ++page)
         m_pages->setTabText(page, GetLang(QString::fromLatin1(kPageNames[page])));
     if (m_welcome->text().isEmpty() || !m_welcome->property("nowWatching").toBool())
@@ -1136,6 +1157,7 @@ void MainWindow::ChangeLanguage()
     m_phonePage->ChangeLanguage();
     m_myAdsPage->ChangeLanguage();
     m_goLivePage->ChangeLanguage();
+    m_eduPage->ChangeLanguage();
     m_watchHigh->setText(GetLang(QStringLiteral("Watch in High Definition")));
     m_watchStandard->setText(GetLang(QStringLiteral("Watch in Standard Definition")));
     m_watchLow->setText(GetLang(QStringLiteral("Watch in Low Definiction")));

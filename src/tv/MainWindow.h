@@ -10,6 +10,7 @@
 #include <QPointer>
 
 struct AppState;
+class EduPage;
 class OptionsPage;
 class MyAdsPage;
 class GoLivePage;
@@ -53,6 +54,7 @@ public:
     PhonePage *phonePage() const { return m_phonePage; }
     MyAdsPage *myAdsPage() const { return m_myAdsPage; }
     GoLivePage *goLivePage() const { return m_goLivePage; }
+    EduPage *eduPage() const { return m_eduPage; }
     QMenu *popupMenu() const override { return m_popup; }
     // Items of the pop-up menu the desktop integration drives.
     QMenu *shutdownMenu() const { return m_shutdownMenu; }
@@ -63,6 +65,8 @@ public:
     // The Admin page's "AdVod" button (the clip approval window).
     void setAdVodVisible(bool visible);
     QPushButton *adVodButton() const { return m_adVod; }
+    // The Admin page's "Reporting", "Excel" and "Servers".
+    QPushButton *reportingButton() const { return m_reporting; }
     bool isPageVisible(Page page) const;
     void setCurrentPage(Page page);
     Page currentPage() const;
@@ -179,6 +183,7 @@ Q_SIGNALS:
     void updateProfileRequested();
     void subscriptionsRequested(); // the Account page's "Subscriptions"
     void creditsClicked();         // the Account page's balance
+    void marketPlaceRequested();   // the Account page's "Market Place"
     void volumeMoved(int position);
     void volumeUpRequested();
     void volumeDownRequested();
@@ -192,6 +197,9 @@ Q_SIGNALS:
     void desktopPlaybackChosen();
     void commentRequested();
     void adVodRequested();
+    void reportingRequested();
+    void excelRequested();
+    void serversRequested();
     void seekRequested(double seconds);
 
 protected:
@@ -263,9 +271,14 @@ private:
     PhonePage *m_phonePage = nullptr;
     MyAdsPage *m_myAdsPage = nullptr;
     GoLivePage *m_goLivePage = nullptr;
+    EduPage *m_eduPage = nullptr;
+    QPushButton *m_marketPlace;
     QLabel *m_credits;
     QPushButton *m_updateProfile;
     QPushButton *m_adVod = nullptr;
+    QPushButton *m_reporting = nullptr;
+    QPushButton *m_excel = nullptr;
+    QPushButton *m_servers = nullptr;
     QPushButton *m_subscriptions;
     QLabel *m_userLabel;
     QLabel *m_networkLabel;

@@ -5,12 +5,16 @@
 #include <QMetaObject>
 #include <QMouseEvent>
 #include <QOpenGLContext>
+#include <QPainter>
 #include <clocale>
 #include <cstring>
 #include <mpv/client.h>
 #include <mpv/render_gl.h>
 
 namespace {
+
+// How far the cache reads beyond the buffer a play waits for.
+constexpr double kReadAheadSeconds = 1.0;
 
 void *procAddress(void *, const char *name)
 {
@@ -36,9 +40,15 @@ MpvPlayerView::MpvPlayerView(QWidget *parent) : QOpenGLWidget(parent)
     mpv_set_option_string(m_mpv, "osc", "yes");
     mpv_set_option_string(m_mpv, "script-opts", "osc-visibility=never");
     mpv_set_option_string(m_mpv, "input-default-bindings", "no");
-    // Start drawing as soon as frames decode; the cache keeps filling behind.
+    // A play shows its first picture as soon as it is decoded and holds it
+    // until the buffer the user chose is full ("cache-pause-wait", set per
+    // play); only then does the picture move and the sound start.
     mpv_set_option_string(m_mpv, "cache", "yes");
-    mpv_set_option_string(m_mpv, "cache-pause-initial", "no");
+    mpv_set_option_string(m_mpv, "cache-pause-initial", "yes");
+    // An ASF stream names its streams and codecs in its header. Probing up to
+    // libavformat's default of 5 s of a live stream for more (it reads about
+    // 20 frames to guess a frame rate) kept the first picture back by a second.
+    mpv_set_option_string(m_mpv, "demuxer-lavf-analyzeduration", "0.1");
     mpv_set_option_string(m_mpv, "network-timeout", "15");
     // The window draws each frame when it is told one is ready: rendering it
     // ahead of its time (50 ms by default) only delays the first picture after
@@ -53,6 +63,7 @@ MpvPlayerView::MpvPlayerView(QWidget *parent) : QOpenGLWidget(parent)
         return;
     }
     mpv_observe_property(m_mpv, 0, "cache-buffering-state", MPV_FORMAT_INT64);
+    mpv_observe_property(m_mpv, 0, "paused-for-cache", MPV_FORMAT_FLAG);
     mpv_set_wakeup_callback(
         m_mpv,
         [](void *self) {
@@ -123,23 +134,44 @@ void MpvPlayerView::releaseRenderer()
 
 void MpvPlayerView::paintGL()
 {
-    if (!m_render)
+    if (!m_held.isNull() && m_frameReady)
+        m_held = QImage();
+    if (m_render) {
+        const qreal ratio = devicePixelRatioF();
+        mpv_opengl_fbo fbo{int(defaultFramebufferObject()), int(width() * ratio), int(height() * ratio), 0};
+        int flip = 1;
+        mpv_render_param params[] = {
+            {MPV_RENDER_PARAM_OPENGL_FBO, &fbo},
+            {MPV_RENDER_PARAM_FLIP_Y, &flip},
+            {MPV_RENDER_PARAM_INVALID, nullptr},
+        };
+        // Also while the picture before is kept: the engine sets up the next
+        // play's video output only in a render call, and waits for one.
+        mpv_render_context_render(m_render, params);
+    }
+    if (!m_held.isNull()) {
+        // The last picture of the play before stays until this play has one.
+        QPainter painter(this);
+        painter.drawImage(rect(), m_held);
         return;
-    const qreal ratio = devicePixelRatioF();
-    mpv_opengl_fbo fbo{int(defaultFramebufferObject()), int(width() * ratio), int(height() * ratio), 0};
-    int flip = 1;
-    mpv_render_param params[] = {
-        {MPV_RENDER_PARAM_OPENGL_FBO, &fbo},
-        {MPV_RENDER_PARAM_FLIP_Y, &flip},
-        {MPV_RENDER_PARAM_INVALID, nullptr},
-    };
-    mpv_render_context_render(m_render, params);
+    }
     if (m_playing && m_frameReady && !m_frameShown) {
         // The first draw after playback (re)started shows the play's first frame.
         m_frameShown = true;
         if (onFirstFrame)
             onFirstFrame();
+        reportMotion();
     }
+}
+
+void MpvPlayerView::reportMotion()
+{
+    // Once per play: its first picture is on screen and the buffer is full.
+    if (!m_playing || !m_frameShown || m_waitingForCache || m_moving)
+        return;
+    m_moving = true;
+    if (onMotion)
+        onMotion();
 }
 
 void MpvPlayerView::handleEvents()
@@ -150,6 +182,11 @@ void MpvPlayerView::handleEvents()
             break;
         if (event->event_id == MPV_EVENT_PLAYBACK_RESTART) {
             m_frameReady = true;
+            // The engine decides at the restart whether it waits for the
+            // buffer; the change of the property may come before this event.
+            int waiting = 0;
+            mpv_get_property(m_mpv, "paused-for-cache", MPV_FORMAT_FLAG, &waiting);
+            m_waitingForCache = waiting != 0;
             update();
         } else if (event->event_id == MPV_EVENT_END_FILE) {
             const auto *end = static_cast<mpv_event_end_file *>(event->data);
@@ -168,8 +205,12 @@ void MpvPlayerView::handleEvents()
                 onEnded();
         } else if (event->event_id == MPV_EVENT_PROPERTY_CHANGE) {
             const auto *property = static_cast<mpv_event_property *>(event->data);
-            if (property->format == MPV_FORMAT_INT64 && onBuffering)
+            if (!std::strcmp(property->name, "paused-for-cache") && property->format == MPV_FORMAT_FLAG) {
+                m_waitingForCache = *static_cast<int *>(property->data) != 0;
+                reportMotion();
+            } else if (property->format == MPV_FORMAT_INT64 && onBuffering) {
                 onBuffering(int(*static_cast<int64_t *>(property->data)));
+            }
         }
     }
 }
@@ -189,6 +230,15 @@ void MpvPlayerView::setProperty(const char *name, const QByteArray &value)
         mpv_set_property_string(m_mpv, name, value.constData());
 }
 
+void MpvPlayerView::setPropertyLater(const char *name, const QByteArray &value)
+{
+    // The engine applies it in turn with the commands sent before and after;
+    // a synchronous set would wait (with the window) while it opens a stream.
+    const char *text = value.constData();
+    if (m_mpv)
+        mpv_set_property_async(m_mpv, 0, name, MPV_FORMAT_STRING, &text);
+}
+
 void MpvPlayerView::play(const QString &address, double cacheSeconds)
 {
     if (!m_mpv) {
@@ -196,9 +246,14 @@ void MpvPlayerView::play(const QString &address, double cacheSeconds)
             onFailed(QStringLiteral("no player"));
         return;
     }
-    setProperty("cache-secs", QByteArray::number(cacheSeconds));
+    // The picture moves once `cacheSeconds` are held; the cache reads a
+    // little further ahead so that it reaches that mark.
+    setPropertyLater("cache-pause-wait", QByteArray::number(cacheSeconds));
+    setPropertyLater("cache-secs", QByteArray::number(cacheSeconds + kReadAheadSeconds));
     m_frameShown = false;
     m_frameReady = false;
+    m_waitingForCache = true;
+    m_moving = false;
     m_playing = true;
     const QByteArray url = address.toUtf8();
     command({"loadfile", url.constData(), "replace"});
@@ -206,9 +261,23 @@ void MpvPlayerView::play(const QString &address, double cacheSeconds)
 
 void MpvPlayerView::stop()
 {
+    m_held = QImage();
     m_playing = false;
     command({"stop"});
     update();
+}
+
+void MpvPlayerView::stopKeepingPicture()
+{
+    // What is on screen now, drawn until the next play's first picture. A
+    // hidden video (the advertisement in front) has nothing on screen to keep.
+    if (isVisible() && m_render && (m_frameShown || !m_held.isNull()))
+        m_held = grabFramebuffer();
+    // Nothing of this play is drawn any more: the next play's first picture replaces the one kept.
+    m_frameReady = false;
+    m_frameShown = false;
+    m_playing = false;
+    command({"stop"});
 }
 
 bool MpvPlayerView::snapshot(const QString &path)
@@ -224,17 +293,17 @@ bool MpvPlayerView::snapshot(const QString &path)
 
 void MpvPlayerView::setPaused(bool paused)
 {
-    setProperty("pause", paused ? "yes" : "no");
+    setPropertyLater("pause", paused ? "yes" : "no");
 }
 
 void MpvPlayerView::setVolume(int percent)
 {
-    setProperty("volume", QByteArray::number(qBound(0, percent, 100)));
+    setPropertyLater("volume", QByteArray::number(qBound(0, percent, 100)));
 }
 
 void MpvPlayerView::setMuted(bool muted)
 {
-    setProperty("mute", muted ? "yes" : "no");
+    setPropertyLater("mute", muted ? "yes" : "no");
 }
 
 void MpvPlayerView::setOwnControls(bool shown)
@@ -287,7 +356,7 @@ void MpvPlayerView::seekTo(double seconds)
 
 void MpvPlayerView::setKeepAspect(bool keep)
 {
-    setProperty("keepaspect", keep ? "yes" : "no");
+    setPropertyLater("keepaspect", keep ? "yes" : "no");
 }
 
 PlayerView::Progress MpvPlayerView::progress() const

@@ -2,6 +2,7 @@
 
 #include "PlayerView.h"
 
+#include <QImage>
 #include <QOpenGLWidget>
 
 struct mpv_handle;
@@ -18,6 +19,7 @@ public:
     QWidget *widget() override { return this; }
     void play(const QString &address, double cacheSeconds) override;
     void stop() override;
+    void stopKeepingPicture() override;
     void setPaused(bool paused) override;
     void setVolume(int percent) override;
     void setMuted(bool muted) override;
@@ -39,9 +41,11 @@ protected:
 
 private:
     void handleEvents();
+    void reportMotion();
     void releaseRenderer();
     void command(std::initializer_list<const char *> args);
     void setProperty(const char *name, const QByteArray &value);
+    void setPropertyLater(const char *name, const QByteArray &value);
 
     mpv_handle *m_mpv = nullptr;
     mpv_render_context *m_render = nullptr;
@@ -49,5 +53,8 @@ private:
     bool m_playing = false;
     bool m_frameReady = false;
     bool m_frameShown = false;
+    bool m_waitingForCache = false; // the engine holds the picture until its buffer is full
+    bool m_moving = false; // the play's picture moves (reported once)
+    QImage m_held; // the previous play's last picture, shown until this play has one
     bool m_ownControls = false;
 };

@@ -98,8 +98,17 @@ PlayerView *PlayerController::ensurePlayer()
         }
         m_frameSeen = true;
         m_reconnects = 0;
+        if (m_state == PlayState::Opening)
+            m_state = PlayState::Buffering;
         DiagnosticLog::write(QStringLiteral("first-frame"),
             QStringLiteral("%1 after %2 ms").arg(m_playing).arg(m_zap.elapsed()));
+    };
+    m_player->onMotion = [this] {
+        if (m_state != PlayState::Buffering)
+            return;
+        m_state = PlayState::Playing;
+        DiagnosticLog::write(
+            QStringLiteral("motion"), QStringLiteral("%1 after %2 ms").arg(m_playing).arg(m_zap.elapsed()));
     };
     m_player->onFailed = [this](const QString &why) { streamBroke(why); };
     m_player->onEnded = [this] { mediaEnded(); };
@@ -174,7 +183,8 @@ void PlayerController::PlayContent(
     if (m_busy)
         return; // a start is under way
     m_busy = true;
-    Disconnect();
+    // The picture now on screen stays until the new play's first replaces it.
+    disconnect(true);
     m_zap.start();
     m_playing = cnt;
     DiagnosticLog::write(QStringLiteral("play"), cnt + QStringLiteral(" (") + title + u')');
@@ -214,6 +224,7 @@ void PlayerController::PlayContent(
     m_paused = false;
     m_bufferingCount = 0;
     m_stopped = false;
+    m_state = PlayState::Opening;
     if (m.answersWithMmsFraming && url.startsWith(QStringLiteral("http://"), Qt::CaseInsensitive)) {
         playAfterProbe(url);
     } else {
@@ -251,9 +262,14 @@ void PlayerController::advertisementTimerFired()
 
 void PlayerController::Disconnect()
 {
+    disconnect(false);
+}
+
+void PlayerController::disconnect(bool keepPicture)
+{
     m.main.showMessage(QStringLiteral("please wait a few moments..."), 0);
     Delay(10);
-    stopPlayback();
+    stopPlay(keepPicture);
     // libmpv needs no pause to let go of a stream before the next one.
     m.main.showMessage(QStringLiteral("disconnected..."), 5);
 }
@@ -275,6 +291,7 @@ void PlayerController::streamBroke(const QString &why)
         QTimer::singleShot(kReconnectDelayMs, this, [this, played, url = m_url] {
             if (m_player && !m_stopped && url == m_url) {
                 m_zap.start();
+                m_state = PlayState::Opening;
                 m_player->play(m_url, m_cacheSeconds);
                 if (played)
                     watchForPicture();
@@ -289,6 +306,8 @@ void PlayerController::giveUp()
 {
     m_progressTimer.stop();
     m_stopped = true;
+    m_state = PlayState::Failed;
+    // The picture of the channel before does not stand in for the failed one.
     if (m_player)
         m_player->stop();
     m.main.showMessage(QStringLiteral("communication error..."), kFailureSeconds);
@@ -353,6 +372,7 @@ void PlayerController::mediaEnded()
     }
     m_progressTimer.stop();
     m_stopped = true;
+    m_state = PlayState::Stopped;
     DiagnosticLog::write(QStringLiteral("play-ended"), m_playing);
     // A re-run segment is followed by the next one.
     if (m_rerun)
@@ -512,10 +532,18 @@ void PlayerController::keepAspectRatioChanged(bool keep)
 
 void PlayerController::stopPlayback()
 {
+    stopPlay(false);
+}
+
+void PlayerController::stopPlay(bool keepPicture)
+{
     m_progressTimer.stop();
     m_rerunTimer.stop();
     m_stopped = true;
-    if (m_player)
+    m_state = PlayState::Stopped;
+    if (m_player && keepPicture)
+        m_player->stopKeepingPicture();
+    else if (m_player)
         m_player->stop();
     // The bar's progress belongs to what was playing.
     m.main.setPlayProgress(QString(), false);

@@ -41,6 +41,16 @@ public:
     static inline const QString kConnectionWarning = QStringLiteral(
         "Experiencing connection problems. Please try a lower definition stream (see Connection tab)");
 
+    // Where the internal play stands. A play opens (the picture before it
+    // stays), shows its first picture while the buffer fills, then moves.
+    enum class PlayState {
+        Stopped, // nothing plays (also a finished title)
+        Opening, // asked for, no picture of it yet
+        Buffering, // its first picture is on screen; the buffer fills
+        Playing, // the buffer was full: picture and sound run
+        Failed, // given up: "communication error..." is shown
+    };
+
     explicit PlayerController(Parts parts);
     ~PlayerController() override;
 
@@ -73,6 +83,7 @@ public:
     bool advertisementRunning() const { return m_advertTimer.isActive(); }
     bool continuationPending() const { return m_rerunTimer.isActive(); }
     bool paused() const { return m_paused; }
+    PlayState playState() const { return m_state; }
     // A stream shows pictures and is neither paused nor stopped.
     bool isPlaying() const { return m_player && m_frameSeen && !m_paused && !m_stopped; }
     // The guide and now-on pages take the place of an advertisement.
@@ -92,6 +103,10 @@ Q_SIGNALS:
 
 private:
     PlayerView *ensurePlayer();
+    // Disconnect; `keepPicture`: the next play follows at once, and the
+    // picture of this one stays until the next one's first replaces it.
+    void disconnect(bool keepPicture);
+    void stopPlay(bool keepPicture);
     void applyVolume();
     void streamBroke(const QString &why);
     // Stops the play and says so ("communication error...").
@@ -132,5 +147,6 @@ private:
     int m_probes = 0; // which play the server's framing is asked for
     bool m_paused = false;
     bool m_stopped = true;
+    PlayState m_state = PlayState::Stopped;
     int m_bufferingCount = 0;
 };

@@ -13,9 +13,18 @@ public:
     virtual ~PlayerView() = default;
 
     virtual QWidget *widget() = 0;
-    // Opens and plays `address`, keeping `cacheSeconds` of it ahead.
+    // Opens `address` and shows its first picture as soon as it is decoded;
+    // the picture starts moving (and the sound playing) once `cacheSeconds`
+    // of the stream are held ahead, and the player refills that much after a
+    // stall. The previous play's picture, when it was kept, stays until the
+    // new one's first picture replaces it.
     virtual void play(const QString &address, double cacheSeconds) = 0;
+    // Stops the play and clears the picture.
     virtual void stop() = 0;
+    // Stops the play (and its sound) but keeps its last picture on screen for
+    // the play that follows: a channel switch shows no black between the two.
+    // A stop() lets go of it.
+    virtual void stopKeepingPicture() { stop(); }
     virtual void setPaused(bool paused) = 0;
     virtual void setVolume(int percent) = 0; // 0..100
     virtual void setMuted(bool muted) = 0;
@@ -47,6 +56,7 @@ public:
     }
 
     std::function<void()> onFirstFrame;                 // the first picture of a play (or after a seek) is on screen
+    std::function<void()> onMotion;                     // the buffer is full: the picture moves and the sound plays
     std::function<void(const QString &why)> onFailed;   // the stream could not be opened or broke
     std::function<void()> onEnded;                      // the end of finite media
     std::function<void(int percent)> onBuffering;       // while filling the cache

@@ -12,6 +12,8 @@ Usage: atspi.py [--timeout SECONDS] COMMAND ARGUMENTS...
   tab NAME              bring the page tab NAME to the front
   pick LIST ITEM        make ITEM the current entry of the list named LIST
   activate LIST ITEM    pick ITEM and press Enter on it (what a double click does)
+  menu LIST ITEM        open the pop-up menu of ITEM with a real right click
+  rows LIST             print the shown entries of the list named LIST, one a line
   choose BOX ITEM       open the drop-down list (combo box) named or labelled BOX and
                         click ITEM in it
   type NAME TEXT        replace the text of the field named NAME with TEXT
@@ -135,9 +137,10 @@ def do_action(acc, names):
     raise Failure("%s has no action of %s (it has %s)" % (describe(acc), names, available))
 
 
-def real_click(acc):
+def real_click(acc, button=1):
     x, y, width, height = acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-    subprocess.run(["xdotool", "mousemove", str(x + width // 2), str(y + height // 2), "click", "1"], check=True)
+    subprocess.run(["xdotool", "mousemove", str(x + width // 2), str(y + height // 2), "click", str(button)],
+                   check=True)
 
 
 def press(role, name, timeout):
@@ -169,6 +172,22 @@ def pick(list_name, item, timeout):
         timeout,
     )
     return view
+
+
+def menu(list_name, item, timeout):
+    entry = wait_for(
+        lambda a: role_of(a) in ITEM_ROLES and a.name == item and a.parent is not None and a.parent.name == list_name,
+        "entry %r of %r" % (item, list_name),
+        timeout,
+    )
+    real_click(entry, 3)
+
+
+def rows(list_name, timeout):
+    view = wait_for(lambda a: role_of(a) in LIST_ROLES and a.name == list_name, "list %r" % list_name, timeout)
+    for entry in children(view):
+        if role_of(entry) in ITEM_ROLES and showing(entry):
+            print(entry.name)
 
 
 def activate(list_name, item, timeout):
@@ -267,6 +286,8 @@ COMMANDS = {
     "value": (2, lambda a, t: set_value(a[0], a[1], t)),
     "message": (0, lambda a, t: message(t)),
     "dump": (0, lambda a, t: dump(t)),
+    "rows": (1, lambda a, t: rows(a[0], t)),
+    "menu": (2, lambda a, t: menu(a[0], a[1], t)),
 }
 
 

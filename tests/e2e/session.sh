@@ -84,7 +84,8 @@ for _ in range(50):
     grep -q 'kestrel-devserver: ready' "$work/server.log" || fail "the demo network did not start"
 }
 
-# Starts the client signed in automatically as demo/demo to the demo network
+# Starts the client signed in automatically as demo/demo (or as `login_user`,
+# whose password is its name, like the demo's accounts) to the demo network
 # and waits for the end of its sign-in; sets `client`. Arguments are extra
 # lines of the settings file's [General] section; `client_args` (an array)
 # holds extra command-line arguments for the client.
@@ -94,7 +95,7 @@ sign_in_demo() {
     {
         printf '[General]\r\nlanguage=English\r\nmainserver=velmar\r\n'
         for line in "$@"; do printf '%s\r\n' "$line"; done
-        printf '[Login]\r\nuser=demo\r\npass=demo\r\n'
+        printf '[Login]\r\nuser=%s\r\npass=%s\r\n' "${login_user:-demo}" "${login_user:-demo}"
     } >"$data/kestreltv.ini"
     # The client's own output is kept beside its log (and shown with it when a test fails).
     "$bin/kestreltv" --server "velmar=http://127.0.0.1:$port" --log "$work/client.log" "${client_args[@]}" \
@@ -102,6 +103,11 @@ sign_in_demo() {
     client=$!
     pids+=("$client")
     # The start-up timer presses Logon after 5 s; the sign-in ends with "gspd".
+    # Another account's news message waits for its OK first.
+    if [ "${login_user:-demo}" != demo ]; then
+        for _ in $(seq 300); do grep -q ' command .*/nmsg' "$work/client.log" 2>/dev/null && break; sleep 0.1; done
+        atspi --timeout 5 press "push button" "OK" >/dev/null 2>&1 || true
+    fi
     for _ in $(seq 300); do grep -q ' command .*/gspd' "$work/client.log" 2>/dev/null && break; sleep 0.1; done
     grep -q ' command .*/gspd' "$work/client.log" || fail "the client did not sign in"
 }
@@ -123,7 +129,8 @@ play_kestrel_news() {
     main=$(xdotool search --onlyvisible --name 'Kestrel TV by Kestrel Rezudaz ltd' | head -n1)
     [ -n "$main" ] || fail "no main window"
     eval "$(xdotool getwindowgeometry --shell "$main")"
-    xdotool mousemove $((X + WIDTH - 80)) $((Y + 25)) click 1
+    # A click on the list's first row gives it the keyboard.
+    atspi pick Channels "@Now on Kestrel TV" || fail "no channel list"
     sleep 0.5
     xdotool key Down Down Down Return
     for _ in $(seq 150); do grep -q ' first-frame ' "$work/client.log" && break; sleep 0.1; done

@@ -1,4 +1,14 @@
 #include "account/InvitationWindow.h"
+#include "admin/EduAdminWindow.h"
+#include "admin/EduUsers.h"
+#include "admin/ExcelReport.h"
+#include "admin/ExcelReportWindow.h"
+#include "admin/MobileStreamsWindow.h"
+#include "admin/ReportingCenterWindow.h"
+#include "admin/ServersMonitor.h"
+#include "admin/ServersMonitorWindow.h"
+#include "admin/StbLink.h"
+#include "admin/StbLinkWindow.h"
 #include "account/ParentalControl.h"
 #include "account/ParentalPrompt.h"
 #include "account/ParentalSettingsWindow.h"
@@ -11,6 +21,10 @@
 #include "account/SubscriptionsController.h"
 #include "account/SubscriptionsWindow.h"
 #include "app/AppState.h"
+#include "edu/AuthoringDraft.h"
+#include "edu/AuthoringWindow.h"
+#include "edu/PageEditorWindow.h"
+#include "edu/QuestionEditorWindow.h"
 #include "app/Catalogue.h"
 #include "app/CredentialStore.h"
 #include "app/LanguageSelector.h"
@@ -20,6 +34,10 @@
 #include "app/NetworkSelector.h"
 #include "app/NetworkTables.h"
 #include "app/StatusWindow.h"
+#include "edu/EduListWindow.h"
+#include "edu/EduPrefaceWindow.h"
+#include "edu/EduQuestionWindow.h"
+#include "edu/EduSlideWindow.h"
 #include "phone/CallHistory.h"
 #include "phone/CallHistoryWindow.h"
 #include "phone/Phonebook.h"
@@ -250,8 +268,13 @@ TEST_F(AccessibleNamesTest, EveryControlOfTheSmallWindowsHasAName)
         documents.file(QStringLiteral("phonebook.lst")), documents.file(QStringLiteral("phonebook.ini")));
     ClipUpload clipUpload({ session, channel, documents.path() });
     ClipApproval clipApproval(session, channel);
+    AuthoringDraft draft(documents.path() + QStringLiteral("temp/"));
     SubscriptionsController subscriptions({ session, channel, [] { return QStringLiteral("velmar"); },
         [] { return QString(); }, [](int) {}, true });
+    ServersMonitor monitor({ channel, session, [](const QString &, int) { return false; } });
+    ExcelReport excel(server, documents.path());
+    EduUsers eduUsers(channel, session);
+    StbLink stbLink(channel, session);
     const std::pair<const char *, std::function<std::unique_ptr<QWidget>()>> windows[] = {
         { "clip upload", [&] { return std::make_unique<ClipUploadWindow>(clipUpload); } },
         { "clip approval", [&] { return std::make_unique<AdVodWindow>(clipApproval, nullptr); } },
@@ -284,6 +307,40 @@ TEST_F(AccessibleNamesTest, EveryControlOfTheSmallWindowsHasAName)
             } },
         { "new ad", [] { return std::make_unique<NewAdWindow>(); } },
         { "go live", [] { return std::make_unique<GoLiveWindow>(); } },
+        { "servers monitor",
+            [&] {
+                return std::make_unique<ServersMonitorWindow>(
+                    ServersMonitorWindow::Parts { monitor, {}, {}, {}, {}, {}, {}, {}, {}, {} });
+            } },
+        { "mobile streams", [] { return std::make_unique<MobileStreamsWindow>(nullptr); } },
+        { "reporting center",
+            [] { return std::make_unique<ReportingCenterWindow>(ReportingCenterWindow::Parts {}); } },
+        { "excel reports",
+            [&] {
+                return std::make_unique<ExcelReportWindow>(
+                    ExcelReportWindow::Parts { excel, [] { return QString(); }, QString(), nullptr });
+            } },
+        { "EDU administration",
+            [&] { return std::make_unique<EduAdminWindow>(EduAdminWindow::Parts { eduUsers, QString(), nullptr }); } },
+        { "STB link", [&] { return std::make_unique<StbLinkWindow>(stbLink); } },
+        { "test authoring", [] { return std::make_unique<AuthoringWindow>(); } },
+        { "question editor", [&] { return std::make_unique<QuestionEditorWindow>(draft); } },
+        { "page editor", [&] { return std::make_unique<PageEditorWindow>(draft); } },
+        { "tests", [] { return std::make_unique<EduListWindow>(); } },
+        { "question",
+            [] {
+                auto window = std::make_unique<EduQuestionWindow>(nullptr);
+                window->showQuestion(QStringLiteral("Question 1 of 2"), QStringLiteral("2+2?"),
+                    { QStringLiteral("3"), QStringLiteral("4"), QString(), QStringLiteral("5") });
+                return window;
+            } },
+        { "catalogue page",
+            [] {
+                auto window = std::make_unique<EduSlideWindow>(nullptr);
+                window->showPage(QStringLiteral("Atlas"), QStringLiteral("A big atlas"), true, QStringLiteral("7"));
+                return window;
+            } },
+        { "preface", [] { return std::make_unique<EduPrefaceWindow>(); } },
         { "invitation",
             [this] {
                 auto window = std::make_unique<InvitationWindow>(session, channel);

@@ -94,8 +94,10 @@ struct SilentPlayer : PlayerView {
     QStringList played;
     QList<int> volumes;
     QWidget *widget() override { return &view; }
+    QStringList stops; // "stop", or "keep" when the picture stays for the next play
     void play(const QString &address, double) override { played.append(address); }
-    void stop() override { }
+    void stop() override { stops.append(QStringLiteral("stop")); }
+    void stopKeepingPicture() override { stops.append(QStringLiteral("keep")); }
     void setPaused(bool) override { }
     void setVolume(int percent) override { volumes.append(percent); }
     void setMuted(bool) override { }
@@ -342,5 +344,45 @@ TEST_F(PlayerSurfaceTest, ThePictureDeadlineLeavesPlaysThatShowAPictureOrEndedAl
         surface.top.clear();
         deadline();
         EXPECT_EQ(surface.top, QString()) << r.what;
+    }
+}
+
+TEST_F(PlayerSurfaceTest, ASwitchKeepsThePictureUntilTheNewOneShowsWhichMovesOnceTheBufferIsFull)
+{
+    using State = PlayerController::PlayState;
+    surface.panel.show();
+    const struct {
+        const char *step;
+        std::function<void()> act;
+        State state;
+        const char *stop; // how the player was last stopped ("" for not since the step before)
+        const char *top; // the top message panel afterwards
+    } steps[] = {
+        { "first play", [this] { play(QStringLiteral("News"), QStringLiteral("SD")); }, State::Opening, "",
+            "watching in standard definition (please wait)" },
+        { "its first picture", [this] { made->onFirstFrame(); }, State::Buffering, "",
+            "watching in standard definition (please wait)" },
+        { "the buffer is full", [this] { made->onMotion(); }, State::Playing, "",
+            "watching in standard definition (please wait)" },
+        { "a switch", [this] { play(QStringLiteral("Sport"), QStringLiteral("SD")); }, State::Opening, "keep",
+            "watching in standard definition (please wait)" },
+        { "a full buffer cannot come before a picture", [this] { made->onMotion(); }, State::Opening, "",
+            "watching in standard definition (please wait)" },
+        { "no picture by the deadline", [this] { pictureDeadline(); }, State::Failed, "stop",
+            "communication error..." },
+        { "a switch after the failure", [this] { play(QStringLiteral("News"), QStringLiteral("SD")); },
+            State::Opening, "keep", "watching in standard definition (please wait)" },
+        { "its first picture", [this] { made->onFirstFrame(); }, State::Buffering, "",
+            "watching in standard definition (please wait)" },
+        { "Disconnect", [this] { player.Disconnect(); }, State::Stopped, "stop", "disconnected..." },
+    };
+    for (const auto &s : steps) {
+        if (made)
+            made->stops.clear();
+        s.act();
+        ASSERT_TRUE(made) << s.step;
+        EXPECT_EQ(player.playState(), s.state) << s.step;
+        EXPECT_EQ(made->stops.join(u' '), QString::fromLatin1(s.stop)) << s.step;
+        EXPECT_EQ(surface.top, QString::fromLatin1(s.top)) << s.step;
     }
 }
