@@ -5,10 +5,11 @@
 QString CommandLine::helpText()
 {
     return QStringLiteral(
-        "Usage: kestreltv [--server NAME=URL]... [--log FILE] [--remote-port N]\n"
+        "Usage: kestreltv [--server NAME=URL]... [--log FILE] [--remote-port N] [--test-capture]\n"
         "  --server NAME=URL  use URL (http://host[:port]) as network NAME's central server\n"
         "  --log FILE         append timestamped diagnostic lines to FILE\n"
-        "  --remote-port N    serve the remote control page on port N (default 81)\n");
+        "  --remote-port N    serve the remote control page on port N (default 81)\n"
+        "  --test-capture     offer a test picture with a clock and a test tone as Go Live devices\n");
 }
 
 CommandLine CommandLine::parse(const QStringList &arguments)
@@ -50,6 +51,8 @@ CommandLine CommandLine::parse(const QStringList &arguments)
                 return result;
             }
             result.logFile = *value;
+        } else if (arg == u"--test-capture") {
+            result.testCapture = true;
         } else if (arg.startsWith(u"--remote-port")) {
             const auto value = takeValue(QStringLiteral("--remote-port"));
             bool ok = false;

@@ -11,6 +11,7 @@
 #include "desktop/TrayIcon.h"
 #include "remote/RemoteCommands.h"
 #include "app/ModuleLoader.h"
+#include "app/AtomicFile.h"
 #include "tv/PlayerView.h"
 #include "admin/EduAdminWindow.h"
 #include "admin/EduUsers.h"
@@ -64,6 +65,10 @@
 #include "account/SubscriptionsController.h"
 #include "account/SubscriptionsWindow.h"
 #include "SettingsStore.h"
+#include "golive/GoLiveController.h"
+#include "golive/GoLiveDirectory.h"
+#include "golive/GoLivePage.h"
+#include "golive/GoLiveWindow.h"
 #include "account/ParentalSettingsWindow.h"
 #include "protocol/ReachabilityProbe.h"
 #include "vod/CommentController.h"
@@ -130,6 +135,7 @@ KestrelApp::KestrelApp(const CommandLine &options)
     }
     m_state.programFolder = QApplication::applicationDirPath() + u'/';
     m_remotePort = quint16(options.remotePort);
+    m_testCapture = options.testCapture;
 }
 
 KestrelApp::~KestrelApp()
@@ -323,6 +329,7 @@ void KestrelApp::start()
     createPhone();
     createAds();
     createClipWindows();
+    createGoLive();
     createAdminWindows();
     createEdu();
     createAuthoring();
@@ -953,6 +960,7 @@ void KestrelApp::languageChanged()
     m_invitation->ChangeLanguage();
     m_newAd->ChangeLanguage();
     m_clipUploadWindow->ChangeLanguage();
+    m_goLiveWindow->ChangeLanguage();
     m_serversWindow->ChangeLanguage();
     m_mobileStreams->ChangeLanguage();
     m_reporting->ChangeLanguage();
@@ -994,4 +1002,112 @@ void KestrelApp::programEnd()
     m_language->hide();
     DiagnosticLog::write(QStringLiteral("exit"), QStringLiteral("program end"));
     QApplication::quit();
+}
+
+void KestrelApp::createGoLive()
+{
+    // The window reads its "Hardware" settings when it is made; the device
+    // boxes fill when it is first shown (the capture engine loads then).
+    m_goLiveWindow = std::make_unique<GoLiveWindow>();
+    {
+        const SettingsView settings = SettingsStore(m_state.dataFolder).read();
+        GoLiveWindow::Choices c;
+        c.video = settings.get(Keys::videocapture);
+        c.audio = settings.get(Keys::audiocapture);
+        c.resolution = settings.get(Keys::bitrate);
+        c.saveCopy = settings.get(Keys::savecopy);
+        c.privateBroadcast = settings.get(Keys::privateBroadcast);
+        c.deinterlace = settings.get(Keys::deinterlace);
+        m_goLiveWindow->setChoices(c);
+    }
+    GoLivePage *page = m_main->goLivePage();
+    m_goLiveDirectory = std::make_unique<GoLiveDirectory>(GoLiveDirectory::Parts{
+        m_session, m_channel, [page](const QStringList &lines) { page->setLines(lines); },
+        [page](const QString &text) { InfoBox(page, text); },
+        [this](const QString &address, const QString &title) {
+            m_player->PlayContent(address, m_main->optionsPage()->externalPlayer(), title, true, QString(), false);
+        },
+        [this] {
+            QComboBox *picker = m_main->recordingPicker();
+            const int entry = picker ? picker->findText(ChannelList::kGoLive) : -1;
+            if (entry >= 0)
+                picker->setCurrentIndex(entry);
+        },
+        [this](const QString &subject) { m_commentController->openForTitle(subject); }});
+    GoLiveDirectory *directory = m_goLiveDirectory.get();
+    m_recording->goLiveAddress = [directory] { return directory->address(); };
+    connect(page, &GoLivePage::shown, this, [directory] { directory->refresh(); });
+    connect(page, &GoLivePage::refreshClicked, this, [directory] { directory->refresh(); });
+    connect(page, &GoLivePage::watchClicked, this, [directory](const QString &line) { directory->watch(line); });
+    connect(page, &GoLivePage::commentClicked, this, [directory](const QString &line) { directory->comment(line); });
+    connect(page, &GoLivePage::goLiveClicked, this, [this] {
+        m_goLiveWindow->setFreeOffered(m_networks.GetServer2(m_session.serverBaseAddress).toLower() != u"velmar_edu");
+        m_goLiveWindow->show();
+        m_goLiveWindow->raise();
+        m_goLiveWindow->activateWindow();
+    });
+
+    m_goLive = std::make_unique<GoLiveController>(GoLiveController::Parts{
+        m_session, m_channel, *m_goLiveWindow,
+        [](QString *error) {
+            return createFromModule<LiveEncoder>(moduleFolder() + QStringLiteral("ktvlive.so"),
+                                                 "ktvCreateLiveEncoder", error);
+        },
+        [](QString *error) {
+            return createFromModule<PushClient>(moduleFolder() + QStringLiteral("ktvlive.so"),
+                                                "ktvCreatePushClient", error);
+        },
+        [] { return std::make_unique<LazyHttpTransport>(); },
+        [this] { return m_main->optionsPage()->recordingFolder(); }, m_state.dataFolder,
+        [this] { return networkDisplayName(); },
+        [this] { return m_catalogue->language().compare(QStringLiteral("Romanian"), Qt::CaseInsensitive) == 0; },
+        [directory] { directory->refresh(); },
+        [this](const QString &subject) { m_commentController->openForTitle(subject); },
+        [](const QString &path, const QByteArray &content) { return AtomicFile::write(path, content); },
+        m_testCapture, Delay, [](const QString &line) { DiagnosticLog::write(QStringLiteral("golive"), line); }});
+    GoLiveController *live = m_goLive.get();
+    GoLiveWindow *window = m_goLiveWindow.get();
+    connect(window, &GoLiveWindow::shown, live, [live] {
+        if (!live->online())
+            live->listDevices();
+    });
+    connect(window, &GoLiveWindow::goLiveClicked, live, &GoLiveController::goLive);
+    connect(window, &GoLiveWindow::goOfflineClicked, live, &GoLiveController::goOffline);
+    connect(window, &GoLiveWindow::saveCopyToggled, live, &GoLiveController::saveCopyChanged);
+    connect(window, &GoLiveWindow::videoSettingsClicked, live, &GoLiveController::videoSettings);
+    connect(window, &GoLiveWindow::webPlayerClicked, live, &GoLiveController::webPlayer);
+    connect(window, &GoLiveWindow::embedCodeClicked, live, &GoLiveController::embedCode);
+    connect(window, &GoLiveWindow::recordingLinkClicked, live, &GoLiveController::recordingLink);
+    connect(window, &GoLiveWindow::videoMailClicked, live, &GoLiveController::videoMail);
+    connect(window, &GoLiveWindow::userListClicked, live, &GoLiveController::userList);
+    connect(window, &GoLiveWindow::commentsClicked, live, &GoLiveController::comments);
+    connect(window, &GoLiveWindow::infoClicked, live, &GoLiveController::info);
+    connect(window, &GoLiveWindow::closed, this, [this] {
+        m_goLive->goOffline();
+        saveGoLiveSettings();
+    });
+    // A logout closes the window, which ends a broadcast.
+    connect(m_sessionController.get(), &SessionController::sessionEnded, window, [this] {
+        m_goLive->goOffline();
+        if (m_goLiveWindow->isVisible())
+            m_goLiveWindow->close();
+    });
+}
+
+void KestrelApp::saveGoLiveSettings()
+{
+    const SettingsStore store(m_state.dataFolder);
+    SettingsEditor editor = store.edit();
+    if (editor.readFailed())
+        return;
+    const GoLiveWindow::Choices c = m_goLiveWindow->choices();
+    editor.set(Keys::videocapture, c.video);
+    editor.set(Keys::audiocapture, c.audio);
+    editor.set(Keys::bitrate, c.resolution);
+    editor.set(Keys::savecopy, c.saveCopy);
+    editor.set(Keys::privateBroadcast, c.privateBroadcast);
+    editor.set(Keys::deinterlace, c.deinterlace);
+    QString error;
+    if (!store.save(editor, &error))
+        DiagnosticLog::write(QStringLiteral("settings"), QStringLiteral("Go Live settings not saved: ") + error);
 }

@@ -59,6 +59,9 @@ class ClipUpload;
 class ClipUploadWindow;
 class ClipApproval;
 class AdVodWindow;
+class GoLiveWindow;
+class GoLiveController;
+class GoLiveDirectory;
 class ServersMonitor;
 class ServersMonitorWindow;
 class MobileStreamsWindow;
@@ -110,6 +113,8 @@ private:
     void createPhone();
     void createAds();
     void createClipWindows();
+    void createGoLive();
+    void saveGoLiveSettings();
     // The Admin page's windows, the EDU supervisor's window and STB Link.
     void createAdminWindows();
     void openReporting();
@@ -183,6 +188,7 @@ private:
     TimedatedClock m_clock;
     std::unique_ptr<GlobalHotKeys> m_hotKeys;
     quint16 m_remotePort = 81;
+    bool m_testCapture = false;
     bool m_sessionRunning = false; // from the end of a sign-in to the main window's close
     std::unique_ptr<DesktopIntegration> m_desktop;
     std::unique_ptr<RemoteCommands> m_remote;
@@ -200,6 +206,9 @@ private:
     std::unique_ptr<ClipUploadWindow> m_clipUploadWindow; // TForm35
     std::unique_ptr<ClipApproval> m_clipApproval;
     std::unique_ptr<AdVodWindow> m_adVod; // TForm36
+    std::unique_ptr<GoLiveWindow> m_goLiveWindow; // TForm45
+    std::unique_ptr<GoLiveController> m_goLive;
+    std::unique_ptr<GoLiveDirectory> m_goLiveDirectory;
     // The Excel reports' downloads are larger and slower than command answers.
     std::unique_ptr<LazyHttpTransport> m_reportTransport;
     std::unique_ptr<ServersMonitor> m_serversMonitor;

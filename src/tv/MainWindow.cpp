@@ -9,6 +9,7 @@
 #include "PlayerLayout.h"
 #include "phone/PhonePage.h"
 #include "vod/MyAdsPage.h"
+#include "golive/GoLivePage.h"
 #include "edu/EduPage.h"
 #include "recording/RecordingPage.h"
 #include "recording/RerunPage.h"
@@ -289,6 +290,7 @@ MainWindow::MainWindow(AppState &state, QWidget *parent) : QMainWindow(parent), 
             break;
         case Phone: widget = m_phonePage = new PhonePage; break;
         case MyAds: widget = m_myAdsPage = new MyAdsPage; break;
+        case GoLive: widget = m_goLivePage = new GoLivePage; break;
         case Edu: widget = m_eduPage = new EduPage; break;
         case Options: widget = m_options; break;
         case Support: widget = makeSupportPage(); break;
@@ -1154,6 +1156,7 @@ void MainWindow::ChangeLanguage()
     m_rerunPage->ChangeLanguage();
     m_phonePage->ChangeLanguage();
     m_myAdsPage->ChangeLanguage();
+    m_goLivePage->ChangeLanguage();
     m_eduPage->ChangeLanguage();
     m_watchHigh->setText(GetLang(QStringLiteral("Watch in High Definition")));
     m_watchStandard->setText(GetLang(QStringLiteral("Watch in Standard Definition")));

@@ -13,6 +13,7 @@ struct AppState;
 class EduPage;
 class OptionsPage;
 class MyAdsPage;
+class GoLivePage;
 class PhonePage;
 class PictureButton;
 class PlayerBar;
@@ -52,6 +53,7 @@ public:
     RerunPage *rerunPage() const { return m_rerunPage; }
     PhonePage *phonePage() const { return m_phonePage; }
     MyAdsPage *myAdsPage() const { return m_myAdsPage; }
+    GoLivePage *goLivePage() const { return m_goLivePage; }
     EduPage *eduPage() const { return m_eduPage; }
     QMenu *popupMenu() const override { return m_popup; }
     // Items of the pop-up menu the desktop integration drives.
@@ -268,6 +270,7 @@ private:
     RerunPage *m_rerunPage = nullptr;
     PhonePage *m_phonePage = nullptr;
     MyAdsPage *m_myAdsPage = nullptr;
+    GoLivePage *m_goLivePage = nullptr;
     EduPage *m_eduPage = nullptr;
     QPushButton *m_marketPlace;
     QLabel *m_credits;

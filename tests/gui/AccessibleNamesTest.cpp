@@ -29,6 +29,7 @@
 #include "app/CredentialStore.h"
 #include "app/LanguageSelector.h"
 #include "app/LoginWindow.h"
+#include "golive/GoLiveWindow.h"
 #include "app/MainSettings.h"
 #include "app/NetworkSelector.h"
 #include "app/NetworkTables.h"
@@ -305,6 +306,7 @@ TEST_F(AccessibleNamesTest, EveryControlOfTheSmallWindowsHasAName)
                 });
             } },
         { "new ad", [] { return std::make_unique<NewAdWindow>(); } },
+        { "go live", [] { return std::make_unique<GoLiveWindow>(); } },
         { "servers monitor",
             [&] {
                 return std::make_unique<ServersMonitorWindow>(
