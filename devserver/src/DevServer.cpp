@@ -4,6 +4,7 @@
 #include "AdStore.h"
 #include "AdminCommands.h"
 #include "AdminStore.h"
+#include "CentralHttpServer.h"
 #include "ClipCommands.h"
 #include "ClipStore.h"
 #include "EduCommands.h"
@@ -450,7 +451,10 @@ bool DevServer::startListeners(std::string &error)
     };
     std::vector<Listener> started;
     for (const auto &[port, setup] : ports) {
-        auto server = std::make_unique<httplib::Server>();
+        // The central port also takes Windows Media players' stream addresses.
+        std::unique_ptr<httplib::Server> server = setup == &DevServer::setupCentral
+                                                      ? std::make_unique<CentralHttpServer>()
+                                                      : std::make_unique<httplib::Server>();
         (this->*setup)(*server);
         // Short keep-alive so that a stop does not wait on idle connections.
         server->set_keep_alive_timeout(1);

@@ -86,6 +86,10 @@ wait_command "$work/viewer.log" "pscoadvertiser|demo" || fail "no viewer registr
 # The player is handed the broadcast as a live channel titled "golive" + the broadcaster.
 for _ in $(seq 100); do grep -q " play http://127.0.0.1:$port/demo (golivedemo)$" "$work/viewer.log" && break; sleep 0.1; done
 grep -q " play http://127.0.0.1:$port/demo (golivedemo)$" "$work/viewer.log" || fail "the broadcast was not played"
+# ... and shows its picture (the player adds its options with a second "?", which
+# the publishing point takes).
+for _ in $(seq 200); do grep -q ' first-frame ' "$work/viewer.log" && break; sleep 0.1; done
+grep -q ' first-frame ' "$work/viewer.log" || fail "the viewer shows no picture of the broadcast"
 sleep 2
 import -window root "${shot%.png}-viewer.png"
 
