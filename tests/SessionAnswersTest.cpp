@@ -149,7 +149,9 @@ TEST(ChannelList, CreditsMarkOrRemoveChannels)
     ChannelList list = buildList(QStringLiteral("A,B,C,"));
     list.UpdateChannels(QStringLiteral("A,B,"));
     EXPECT_EQ(list.captions(), (QStringList{"A*", "B*", "C"}));
-    EXPECT_EQ(list.recordingPicker(), (QStringList{"A*", "B*", "C"}));
+    // "Go Live" stays last in the recording picker; the re-run picker has channels only.
+    EXPECT_EQ(list.recordingPicker(), (QStringList{"A*", "B*", "C", "Go Live"}));
+    EXPECT_EQ(list.rerunPicker(), (QStringList{"A*", "B*", "C"}));
     list.UpdateChannels(QStringLiteral("ignored"));
     EXPECT_EQ(list.captions(), (QStringList{"A", "B", "C"}));
 

@@ -142,6 +142,9 @@ void ChannelList::refillPickersAfterCredits()
             m_recordingPicker.append(entry.caption);
     }
     m_rerunPicker = m_recordingPicker;
+    // "Go Live" stays the recording picker's last entry: every sign-in's credits
+    // answer comes here, and without it a watched broadcast could never be recorded.
+    m_recordingPicker.append(kGoLive);
 }
 
 ChannelList::MenuChoices ChannelList::menuChoices(const QString &caption, const QStringList &high,
