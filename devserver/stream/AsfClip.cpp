@@ -182,7 +182,9 @@ bool AsfClip::parseHeaderBytes(std::string *error)
     while (pos + 24 <= headerSize) {
         const uint8_t *object = m_header.data() + pos;
         const uint64_t size = rd64(object + 16);
-        if (size < 24 || pos + size > headerSize)
+        // Compared without adding: a size near 2^64 would wrap "pos + size"
+        // around and send the walk back to the start for ever.
+        if (size < 24 || size > headerSize - pos)
             return fail(error, m_path + ": damaged header object");
         if (std::memcmp(object, kFileProperties, 16) == 0 && size >= 104) {
             haveFileProperties = true;
