@@ -475,7 +475,8 @@ bool AsfClip::parsePacket(const uint8_t *data, size_t length, ParsedPacket &out)
     pos += 6;
     out.packetLength = packetLength;
     size_t end = (packetLength != 0 && packetLength <= length) ? packetLength : length;
-    if (padding > end - pos)
+    // A packet length shorter than its own header would make "end - pos" wrap.
+    if (end < pos || padding > end - pos)
         return false;
     end -= padding;
 
