@@ -82,6 +82,7 @@ ServersMonitorWindow::ServersMonitorWindow(Parts parts, QWidget *parent)
     }
     for (int c = 0; c < StatAnswer::kCounterCount; ++c) {
         m_counters.append(new QLabel(this));
+        m_counters.last()->setTextFormat(Qt::PlainText); // the values come from the server's answer
         m_counterValues.append(QString());
     }
     m_realVnc = m_menu->addAction(

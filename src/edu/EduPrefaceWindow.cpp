@@ -19,6 +19,9 @@ EduPrefaceWindow::EduPrefaceWindow(QWidget *parent)
     setWindowTitle(GetLang(QStringLiteral("Preface / Rules")));
     m_start->setObjectName(QStringLiteral("eduStartDate"));
     m_end->setObjectName(QStringLiteral("eduEndDate"));
+    // The dates come from the entry's file, written by another user.
+    m_start->setTextFormat(Qt::PlainText);
+    m_end->setTextFormat(Qt::PlainText);
     m_text->setObjectName(QStringLiteral("eduPrefaceText"));
     m_text->setReadOnly(true);
     m_textLabel->setText(GetLang(QStringLiteral("Preface / Rules")));
