@@ -89,6 +89,17 @@ bool AsfRecordingFile::begin(const AsfHeader &header, int *code)
     return true;
 }
 
+bool AsfRecordingFile::beginAgain(const AsfHeader &header, int *code)
+{
+    if (m_fd < 0 || m_packets > 0 || ::ftruncate(m_fd, 0) != 0 || ::lseek(m_fd, 0, SEEK_SET) != 0) {
+        if (code)
+            *code = m_fd < 0 ? EBADF : m_packets > 0 ? EINVAL : errno;
+        return false;
+    }
+    m_header.reset();
+    return begin(header, code);
+}
+
 AsfRecordingFile::Result AsfRecordingFile::append(const uint8_t *packet, size_t length)
 {
     if (m_fd < 0 || !m_header || m_full)
@@ -148,6 +159,16 @@ bool AsfRecordingFile::finish(int *code)
     if (code)
         *code = error;
     return ok;
+}
+
+void AsfRecordingFile::discard()
+{
+    if (m_fd < 0)
+        return;
+    ::close(m_fd);
+    m_fd = -1;
+    ::unlink(QFile::encodeName(m_path).constData());
+    journal(false);
 }
 
 void AsfRecordingFile::journal(bool add)

@@ -33,6 +33,8 @@ public:
 
     // Writes the placeholder header. False with errno in *code.
     bool begin(const AsfHeader &header, int *code);
+    // Empties a file that got no packet yet and writes another header in it.
+    bool beginAgain(const AsfHeader &header, int *code);
 
     enum class Result { Written, DiskFull, Failed };
     // Appends one data packet (shorter packets are padded with zeros to the packet size).
@@ -47,6 +49,8 @@ public:
     // Drops a packet written in part, writes the final header, syncs and closes.
     // A file that never got its header is left empty. False with errno in *code.
     bool finish(int *code = nullptr);
+    // Closes and removes the file (one that holds nothing worth keeping).
+    void discard();
 
     // Repairs a file cut short: whole packets only, the header's counts and durations set.
     static bool repair(const QString &path, QString *error = nullptr);

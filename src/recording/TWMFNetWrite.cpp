@@ -330,8 +330,20 @@ bool TWMFNetWrite::goOn(const uint8_t *packet, size_t length)
 
 bool TWMFNetWrite::nextFile(const AsfHeader &header, const QString &why)
 {
-    // This file is finished whole and the recording goes on in one named after it.
     int code = 0;
+    if (m_file->packets() == 0) {
+        // Nothing came in this file yet (the source broke again right after
+        // its header): it takes the new header rather than being left empty.
+        if (!m_file->beginAgain(header, &code)) {
+            log(QStringLiteral("BeginWriting on IWMWriter failed (hr=$%1)").arg(hex(fromErrno(code))));
+            m_eof = true;
+            return false;
+        }
+        m_header = header;
+        log(m_reconnected + why + m_file->path());
+        return true;
+    }
+    // This file is finished whole and the recording goes on in one named after it.
     if (!m_file->finish(&code))
         log(QStringLiteral("Could not EndWriting on IWMWriter (hr=$%1)").arg(hex(fromErrno(code))));
     const QString next = continuationName(m_outputFile, ++m_continuations);
@@ -363,9 +375,25 @@ void TWMFNetWrite::endOfSource(const QString &line)
     // Nothing more can come: the file gets its final header now rather than
     // when the recording is stopped, so it is complete while the page still
     // shows the recording.
+    finishFile();
+}
+
+int32_t TWMFNetWrite::finishFile()
+{
+    if (!m_file || !m_file->isOpen())
+        return 0;
+    if (m_continuations > 0 && m_file->packets() == 0) {
+        // A file the recording went on in that never got a packet is no part
+        // of the recording.
+        m_file->discard();
+        return 0;
+    }
     int code = 0;
-    if (!m_file->finish(&code))
-        log(QStringLiteral("Could not EndWriting on IWMWriter (hr=$%1)").arg(hex(fromErrno(code))));
+    if (m_file->finish(&code))
+        return 0;
+    const int32_t hr = fromErrno(code);
+    log(QStringLiteral("Could not EndWriting on IWMWriter (hr=$%1)").arg(hex(hr)));
+    return hr;
 }
 
 int32_t TWMFNetWrite::CloseAll()
@@ -375,14 +403,7 @@ int32_t TWMFNetWrite::CloseAll()
     m_stop = true;
     if (m_thread.joinable())
         m_thread.join();
-    int32_t result = 0;
-    if (m_file && m_file->isOpen()) {
-        int code = 0;
-        if (!m_file->finish(&code)) {
-            result = fromErrno(code);
-            log(QStringLiteral("Could not EndWriting on IWMWriter (hr=$%1)").arg(hex(result)));
-        }
-    }
+    int32_t result = finishFile();
     if (m_reader) {
         // A network transport closed after an interrupted read reports the
         // interrupted read again; only a file source's close result means anything.

@@ -40,6 +40,8 @@ public:
 private:
     void pump();
     void endOfSource(const QString &line);
+    // Finishes the file being written; answers the failure as an HRESULT, or 0.
+    int32_t finishFile();
     // Opens the source and reads its header. 0, or the failure's code; the
     // failure's log line only when `logFailures`.
     int32_t openSource(std::optional<AsfHeader> *header, bool logFailures);

@@ -48,6 +48,7 @@ recorded_seconds() { # FILES...
         [ -f "$f" ] || fail "no file $f"
         ffmpeg -v error -i "$f" -f null - 2>/dev/null || fail "$f does not decode"
         d=$(ffprobe -v error -show_entries format=duration -of csv=p=0 "$f")
+        [[ $d =~ ^[0-9.]+$ ]] || fail "$f has no duration (an empty file?)"
         total=$(python3 -c "print($total + $d)")
     done
     echo "$total"

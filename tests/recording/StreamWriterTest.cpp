@@ -188,10 +188,12 @@ TEST(StreamWriter, ALiveSourceThatBreaksOrRestartsIsFollowed)
 
     // The connection drops after 20 packets and comes back at the live edge;
     // then the source starts over (its times from the start again); then it
-    // comes back with other streams.
+    // comes back with other streams. Then twice it breaks right after a header
+    // with the first streams: once before the other streams come back, once
+    // for good.
     LoopbackHttpServer server;
     server.answerInTurn({ liveStream(clip, 0, 20), liveStream(clip, 20, 15), liveStream(clip, 0, 15),
-        liveStream(other, 0, 10) });
+        liveStream(other, 0, 10), liveStream(clip, 0, 0), liveStream(other, 0, 10), liveStream(clip, 0, 0) });
     const QString out = dir.file(QStringLiteral("News.asf"));
     std::mutex mutex;
     QStringList log;
@@ -203,9 +205,14 @@ TEST(StreamWriter, ALiveSourceThatBreaksOrRestartsIsFollowed)
     ASSERT_EQ(writer.Init(), 0);
     ASSERT_EQ(writer.Configure(server.baseAddress() + QStringLiteral("/live"), out), 0);
     ASSERT_EQ(writer.WritetoNet(), 0);
-    for (int i = 0; i < 500 && writer.samples() < 60; ++i)
+    const auto changes = [&] {
+        std::lock_guard lock(mutex);
+        return log.filter(QStringLiteral("its streams changed")).size();
+    };
+    for (int i = 0; i < 500 && (writer.samples() < 70 || changes() < 4); ++i)
         usleep(20000);
-    EXPECT_EQ(writer.samples(), 60u);
+    EXPECT_EQ(writer.samples(), 70u);
+    EXPECT_EQ(changes(), 4);
     EXPECT_EQ(writer.CloseAll(), 0);
     EXPECT_FALSE(QFile::exists(dir.file(QStringLiteral("pending"))));
 
@@ -231,7 +238,12 @@ TEST(StreamWriter, ALiveSourceThatBreaksOrRestartsIsFollowed)
     const AsfHeader continued = headerOf(readAll(third));
     EXPECT_EQ(continued.declaredPackets(), 10u);
     EXPECT_EQ(continued.packetSize(), 2000u);
-    for (const QString &file : { out, second, third })
+    // A header with nothing after it leaves no empty file: the file it opened
+    // takes the next streams, and one opened at the end is removed.
+    const QString fourth = dir.file(QStringLiteral("News (4).asf"));
+    EXPECT_EQ(headerOf(readAll(fourth)).declaredPackets(), 10u);
+    EXPECT_FALSE(QFile::exists(dir.file(QStringLiteral("News (5).asf"))));
+    for (const QString &file : { out, second, third, fourth })
         EXPECT_TRUE(decodes(file)) << file.toStdString();
 }
 
