@@ -93,6 +93,22 @@ grep -q ' first-frame ' "$work/viewer.log" || fail "the viewer shows no picture 
 sleep 2
 import -window root "${shot%.png}-viewer.png"
 
+step recording the watched broadcast from the Recording page
+atspi tab Recording || fail "no Recording page for the viewer"
+atspi choose "Select Channel" "Go Live" || fail "no Go Live entry to record"
+atspi press "push button" Start || fail "no Start button"
+for _ in $(seq 100); do grep -q ' record-start ' "$work/viewer.log" && break; sleep 0.1; done
+grep -q " record-start .* from http://127.0.0.1:$port/demo" "$work/viewer.log" || fail "Start did not record the broadcast"
+sleep 6
+atspi press "push button" Stop || fail "no Stop button"
+for _ in $(seq 100); do grep -q ' record-stop ' "$work/viewer.log" && break; sleep 0.1; done
+grep -q ' record-stop .* after [1-9][0-9]* samples' "$work/viewer.log" || fail "nothing was recorded: $(grep ' record' "$work/viewer.log")"
+recorded=$(ls "$data2"/recordings/*.asf 2>/dev/null | head -n1)
+[ -n "$recorded" ] || fail "no recording file in $data2/recordings"
+probe=$(ffprobe -v error -show_entries stream=codec_name:format=duration -of default=nw=1 "$recorded" 2>&1)
+echo "$probe" | grep -q '^codec_name=wmv2$' || fail "the recording holds no WMV2 video: $probe"
+ffmpeg -v error -i "$recorded" -f null - || fail "the recording does not decode"
+
 step going offline
 export HOME=$first_home DBUS_SESSION_BUS_ADDRESS=$first_bus XDG_RUNTIME_DIR="$work/run" DISPLAY=$first_display
 ATSPI_WINDOW="Go Live BETA" atspi press "push button" "Go Offline" || fail "no Go Offline button"
