@@ -7,9 +7,10 @@
 #  - seeking: from a seek to the middle of the ten-minute "Mountain Year" with
 #    the position slider to the first frame drawn there, against mpv seeking
 #    the same address to the same point (its "playback-restart") while drawing
-#    into a window of the same display (--vo=x11: mpv's GL output finds no GL
-#    context under Xvfb); mpv without any video output is shown beside it,
-#    for what drawing costs.
+#    into a window of the same display with X11 images (--vo=x11); beside
+#    it mpv without any video output, for what drawing costs, and mpv drawing
+#    through OpenGL (EGL; its GLX context finds none under Xvfb) into a
+#    window the size of the client's, as the client draws.
 # Each buying run starts from an unbought title: the purchase is taken back in
 # the demo network's store between runs.
 # Usage: bench/title.sh [build-dir] [runs]
@@ -74,8 +75,7 @@ wait_count ' first-frame ' $((frames + 1))
 # The sponsor's page of this play goes first; then a click on the video shows the player bar.
 wait_count ' advert video in front' $((adverts + 1))
 sleep 1
-main=$(xdotool search --onlyvisible --name 'Kestrel TV by Kestrel Rezudaz ltd' | head -n1)
-eval "$(xdotool getwindowgeometry --shell "$main")"
+main_window_geometry
 atspi --timeout 1 wait slider Position >/dev/null 2>&1 || xdotool mousemove $((X + 150)) $((Y + 150)) click 1
 seek_ms=()
 for i in $(seq "$runs"); do
@@ -94,9 +94,9 @@ mountain_url=$(grep ' play mms.*mountain-year.asf$' "$work/client.log" | tail -n
 mpv_seek() {
     python3 - "$mountain_url" "$cache" "$runs" "$work/mpv.sock" "$1" <<'PY'
 import json, os, socket, subprocess, sys, time
-url, cache, runs, path, vo = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4], sys.argv[5]
+url, cache, runs, path, output = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4], sys.argv[5].split()
 if os.path.exists(path): os.remove(path)
-p = subprocess.Popen(["mpv", "--no-config", "--really-quiet", "--vo=" + vo, "--ao=null", "--cache=yes",
+p = subprocess.Popen(["mpv", "--no-config", "--really-quiet"] + output + ["--ao=null", "--cache=yes",
                       "--cache-secs=" + cache, "--cache-pause-initial=no", "--input-ipc-server=" + path, url],
                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 for _ in range(100):
@@ -118,11 +118,16 @@ p.terminate(); p.wait()
 print(" ".join(map(str, times)))
 PY
 }
-read -r -a mpv_seek_ms <<<"$(mpv_seek x11)"
-read -r -a mpv_null_ms <<<"$(mpv_seek null)"
+read -r -a mpv_seek_ms <<<"$(mpv_seek --vo=x11)"
+read -r -a mpv_null_ms <<<"$(mpv_seek --vo=null)"
+# The client draws through OpenGL into its whole window (under Xvfb, the
+# software renderer composes every pixel of it): mpv drawing through OpenGL
+# into a window of the same size.
+read -r -a mpv_gl_ms <<<"$(mpv_seek "--vo=gpu --gpu-context=x11egl --geometry=${WIDTH}x${HEIGHT} --autofit=${WIDTH}x${HEIGHT}")"
 
 bm=$(median "${buy_ms[@]}"); om=$(median "${mpv_open_ms[@]}")
 sm=$(median "${seek_ms[@]}"); pm=$(median "${mpv_seek_ms[@]}"); nm=$(median "${mpv_null_ms[@]}")
+gm=$(median "${mpv_gl_ms[@]}")
 echo "title times (ms), $runs runs each, cache ${cache}s"
 echo "  buy: \"Yes\" to first frame, client: ${buy_ms[*]}  median $bm"
 echo "       mpv opening $title_url: ${mpv_open_ms[*]}  median $om (process start to first decoded frame)"
@@ -130,4 +135,5 @@ python3 -c "print('       ratio client/mpv: %.2fx' % ($bm / $om))"
 echo "  seek to the middle of the 600 s title, client: ${seek_ms[*]}  median $sm (seek to first frame drawn)"
 echo "       mpv's own seek, drawing (--vo=x11): ${mpv_seek_ms[*]}  median $pm (seek command to playback-restart)"
 echo "       mpv's own seek, not drawing (--vo=null): ${mpv_null_ms[*]}  median $nm"
-python3 -c "print('       ratio client/mpv: %.2fx' % ($sm / $pm))"
+echo "       mpv's own seek, drawing through OpenGL into a ${WIDTH}x${HEIGHT} window: ${mpv_gl_ms[*]}  median $gm"
+python3 -c "print('       ratio client/mpv: %.2fx (X11 output), %.2fx (OpenGL output)' % ($sm / $pm, $sm / $gm))"

@@ -30,8 +30,7 @@ buffer=3 # seconds: the client's buffer for the default "5" seconds box (3000 ms
 # "admin" sees no advertisement ("nocm" answers "ok").
 login_user=admin sign_in_demo sound=10000
 sleep 2.5 # past the start guard
-main=$(xdotool search --onlyvisible --name 'Kestrel TV by Kestrel Rezudaz ltd' | head -n1)
-eval "$(xdotool getwindowgeometry --shell "$main")"
+main_window_geometry
 # One click starts a channel: rows 3 and 4 of the list are Kestrel News and Kids.
 click_row() { xdotool mousemove $((X + WIDTH - 80)) $((Y + 25 + 18 * $1)) click 1; }
 click_row 3

@@ -138,15 +138,26 @@ start_channel() {
     for _ in $(seq 150); do grep -q ' first-frame ' "$work/client.log" && break; sleep 0.1; done
 }
 
+# Sets X Y WIDTH HEIGHT to the main window's geometry. A window
+# found may be gone by the time it is asked about (the client makes its
+# native window again when the window's kind changes): ask again.
+main_window_geometry() {
+    local main geometry
+    for _ in $(seq 50); do
+        for main in $(xdotool search --onlyvisible --name 'Kestrel TV by Kestrel Rezudaz ltd' 2>/dev/null); do
+            geometry=$(xdotool getwindowgeometry --shell "$main" 2>/dev/null) && { eval "$geometry"; return 0; }
+        done
+        sleep 0.1
+    done
+    fail "no main window"
+}
+
 # Starts "Kestrel News" from the channel list with the keyboard (the first
 # row, three rows down, Enter) after the start guard and waits for its first
 # frame; sets X Y WIDTH HEIGHT to the main window's geometry.
 play_kestrel_news() {
     sleep 2.5 # past the start guard
-    local main
-    main=$(xdotool search --onlyvisible --name 'Kestrel TV by Kestrel Rezudaz ltd' | head -n1)
-    [ -n "$main" ] || fail "no main window"
-    eval "$(xdotool getwindowgeometry --shell "$main")"
+    main_window_geometry
     # A click on the list's first row gives it the keyboard.
     atspi pick Channels "@Now on Kestrel TV" || fail "no channel list"
     sleep 0.5

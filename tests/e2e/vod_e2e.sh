@@ -44,9 +44,7 @@ for _ in $(seq 120); do
     [ "$(grep -c ' advert video in front' "$work/client.log")" -gt "$adverts" ] && break
     sleep 0.1
 done
-main=$(xdotool search --onlyvisible --name 'Kestrel TV by Kestrel Rezudaz ltd' | head -n1)
-[ -n "$main" ] || fail "no main window"
-eval "$(xdotool getwindowgeometry --shell "$main")"
+main_window_geometry
 xdotool mousemove $((X + 150)) $((Y + 150)) click 1
 # The middle of the 30 s title.
 atspi value Position 500 || fail "the position slider cannot be moved"

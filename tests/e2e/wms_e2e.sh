@@ -24,12 +24,11 @@ start_demo_network --outside-stream "live/kestrel-news=$wms" --outside-stream "r
 
 # The video area (left of the channel list, above the pages) shows a picture.
 picture_on_screen() { # SCREENSHOT
-    local main mean
+    local mean
     # The sponsor's page stays in front for 8 s after a play.
     for _ in $(seq 120); do grep -q ' advert video in front' "$work/client.log" && break; sleep 0.1; done
     grep -q ' advert video in front' "$work/client.log" || fail "the advertisement never made way for the video"
-    main=$(xdotool search --onlyvisible --name 'Kestrel TV by Kestrel Rezudaz ltd' | head -n1)
-    eval "$(xdotool getwindowgeometry --shell "$main")"
+    main_window_geometry
     # VLC's source starts over every 8 s and the player opens the stream
     # again, a few seconds without a picture: look a few times.
     for _ in $(seq 8); do
@@ -53,6 +52,23 @@ recorded_seconds() { # FILES...
     done
     echo "$total"
 }
+# Presses BUTTON and waits until the recording has started (4 s); the
+# record-start line must hold TEXT. A start while VLC begins its clip again
+# finds no server for a moment and fails as the user sees it ("an error
+# occured..."): the user presses again.
+start_recording() { # BUTTON TEXT
+    local attempt starts failures
+    for attempt in 1 2 3; do
+        starts=$(grep -c ' record-start ' "$work/client.log" || true)
+        failures=$(grep -c ' record start failed' "$work/client.log" || true)
+        atspi press "push button" "$1" || fail "no $1 button"
+        for _ in $(seq 100); do [ "$(grep -c ' record-start ' "$work/client.log")" -gt "$starts" ] && break; sleep 0.1; done
+        grep ' record-start ' "$work/client.log" | tail -n1 | grep -q -- "$2" || return 1
+        sleep 4
+        [ "$(grep -c ' record start failed' "$work/client.log" || true)" -eq "$failures" ] && return 0
+    done
+    fail "the recording did not start: $(grep ' record start failed' "$work/client.log")"
+}
 stop_client() {
     kill -TERM "$client"
     local rc=0
@@ -73,10 +89,8 @@ picture_on_screen "$shot"
 # A live recording goes on across the restarts of the source: VLC starts the
 # clip over every 8 s and the writer reconnects.
 recording_tab
-press_start
-for _ in $(seq 100); do grep -q ' record-start ' "$work/client.log" && break; sleep 0.1; done
-grep -q " record-start .*Kestrel News-.*\.asf from $wms" "$work/client.log" || fail "Start did not record"
-sleep 20
+start_recording Start "Kestrel News-.*\.asf from $wms" || fail "Start did not record"
+sleep 16
 press_stop
 for _ in $(seq 100); do grep -q ' record-stop ' "$work/client.log" && break; sleep 0.1; done
 grep -q ' record-stop ' "$work/client.log" || fail "Stop did not stop"
@@ -89,10 +103,8 @@ python3 -c "import sys; sys.exit(0 if $total > 14 else 1)" || fail "20 s recorde
 atspi tab Re-Run || fail "no Re-Run page"
 atspi choose "Select Weekday" Monday || fail "no weekday"
 atspi choose "Select Time" "20:00 - 21:00" || fail "no time"
-atspi press "push button" "Rec Start" || fail "no Rec Start"
-for _ in $(seq 100); do [ "$(grep -c ' record-start ' "$work/client.log")" -ge 2 ] && break; sleep 0.1; done
-grep ' record-start ' "$work/client.log" | tail -n1 | grep -q "from mmsh://127.0.0.1:$vport/live.asf" || fail "the re-run was not recorded over MMSH"
-sleep 6
+start_recording "Rec Start" "from mmsh://127.0.0.1:$vport/live.asf" || fail "the re-run was not recorded over MMSH"
+sleep 2
 atspi press "push button" "Rec Stop" || fail "no Rec Stop"
 for _ in $(seq 100); do [ "$(grep -c ' record-stop ' "$work/client.log")" -ge 2 ] && break; sleep 0.1; done
 total=$(recorded_seconds "$recordings"/*\(re-run\)*.asf)

@@ -16,8 +16,7 @@ admin() { curl -s --max-time 5 "http://127.0.0.1:$port/__admin/$1"; }
 # "admin" sees no advertisement; a box of 10 seconds is a buffer of 8000 ms.
 login_user=admin sign_in_demo sound=0 renderingmode=2 secbuffer=10
 admin "requests?clear=1" >/dev/null
-main=$(xdotool search --onlyvisible --name 'Kestrel TV by Kestrel Rezudaz ltd' | head -n1)
-eval "$(xdotool getwindowgeometry --shell "$main")"
+main_window_geometry
 
 # Lines of the client's log that hold $1.
 count() { grep -c -- "$1" "$work/client.log" || true; }
