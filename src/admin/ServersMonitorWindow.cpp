@@ -68,6 +68,10 @@ ServersMonitorWindow::ServersMonitorWindow(Parts parts, QWidget *parent)
         view->setSelectionMode(QAbstractItemView::SingleSelection);
         view->setEditTriggers(QAbstractItemView::NoEditTriggers);
         view->verticalHeader()->hide();
+        // A server's name and the time it last reported read whole on one line.
+        view->setWordWrap(false);
+        connect(&m.monitor.grid(g), &QAbstractItemModel::modelReset, view, &QTableView::resizeColumnsToContents);
+        view->horizontalHeader()->setStretchLastSection(true);
         view->horizontalHeader()->setSectionsClickable(true);
         view->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(view->horizontalHeader(), &QHeaderView::sectionClicked, this,
