@@ -51,7 +51,16 @@ EduTakeWindow::EduTakeWindow(PlayerFactory makePlayer, int narrowWidth, int wide
     resize(m_narrow, 460);
 }
 
-EduTakeWindow::~EduTakeWindow() = default;
+EduTakeWindow::~EduTakeWindow()
+{
+    // A widget going away under the mouse is sent a leave event, which
+    // passes this window's filter: the filter must not meet a player half
+    // destroyed.
+    if (m_player) {
+        m_player->widget()->removeEventFilter(this);
+        m_player.reset();
+    }
+}
 
 void EduTakeWindow::ChangeLanguage()
 {
