@@ -1,4 +1,5 @@
 #include "MpvPlayerView.h"
+#include "SharedGlContext.h"
 
 #include <QFile>
 
@@ -414,5 +415,6 @@ void MpvPlayerView::seekRelative(double seconds)
 
 extern "C" Q_DECL_EXPORT PlayerView *ktvCreatePlayerView(QWidget *parent)
 {
+    ensureSharedGlContext();
     return new MpvPlayerView(parent);
 }
