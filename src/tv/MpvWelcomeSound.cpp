@@ -32,6 +32,11 @@ void MpvWelcomeSound::play(const QString &file)
         mpv_set_option_string(m_mpv, "terminal", "no");
         mpv_set_option_string(m_mpv, "idle", "yes");
         mpv_set_option_string(m_mpv, "config", "no");
+        // No built-in scripts: a sound needs no on-screen controller, console or hooks.
+        mpv_set_option_string(m_mpv, "osc", "no");
+        mpv_set_option_string(m_mpv, "ytdl", "no");
+        mpv_set_option_string(m_mpv, "load-stats-overlay", "no");
+        mpv_set_option_string(m_mpv, "load-osd-console", "no");
         if (mpv_initialize(m_mpv) < 0) {
             mpv_terminate_destroy(m_mpv);
             m_mpv = nullptr;
