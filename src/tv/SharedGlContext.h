@@ -21,7 +21,16 @@ inline void ensureSharedGlContext()
     auto *share = new QOpenGLContext(qApp);
     share->create();
     qt_gl_set_global_share_context(share);
-    // As the web engine's own start-up does: classes that share with the
-    // global context look at the attribute.
+    // As the web engine's own start-up does: a QQuickWidget (the web view)
+    // keeps its scene when moved to another window only with the attribute
+    // set. Qt warns that it comes after the application was made; that is
+    // the point here, so the one warning is not passed on.
+    static QtMessageHandler previous = nullptr;
+    previous
+        = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &text) {
+              if (!text.contains(u"must be set before QCoreApplication is created"))
+                  previous(type, context, text);
+          });
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    qInstallMessageHandler(previous);
 }
