@@ -9,7 +9,6 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QStandardPaths>
-
 #include <clocale>
 #include <cstdio>
 
@@ -26,23 +25,23 @@ int main(int argc, char *argv[])
         return 0;
     }
     if (!options.error.isEmpty()) {
-        std::fprintf(
-            stderr, "kestreltv: %s\n%s", qPrintable(options.error), qPrintable(CommandLine::helpText()));
+        std::fprintf(stderr, "kestreltv: %s\n%s", qPrintable(options.error),
+                     qPrintable(CommandLine::helpText()));
         return 2;
     }
     const QStringList networks = NetworkTables().knownNames();
     for (const auto &server : options.servers) {
         if (!networks.contains(server.first)) {
             std::fprintf(stderr, "kestreltv: --server: no network is named \"%s\" (known: %s)\n",
-                qPrintable(server.first), qPrintable(networks.join(QStringLiteral(", "))));
+                         qPrintable(server.first), qPrintable(networks.join(QStringLiteral(", "))));
             return 2;
         }
     }
     if (!options.logFile.isEmpty()) {
         QString error;
         if (!DiagnosticLog::open(options.logFile, &error)) {
-            std::fprintf(
-                stderr, "kestreltv: cannot write %s: %s\n", qPrintable(options.logFile), qPrintable(error));
+            std::fprintf(stderr, "kestreltv: cannot write %s: %s\n", qPrintable(options.logFile),
+                         qPrintable(error));
             return 2;
         }
     }
@@ -57,20 +56,21 @@ int main(int argc, char *argv[])
     // Media libraries parse numbers with the C locale.
     std::setlocale(LC_NUMERIC, "C");
 
-    SingleInstance instance(
-        QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation), AppInfo::kInstanceName);
+    SingleInstance instance(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation),
+                            AppInfo::kInstanceName);
     if (!instance.acquire()) {
         instance.knock();
         DiagnosticLog::write(QStringLiteral("startup"), QStringLiteral("already running"));
-        QMessageBox box(QMessageBox::NoIcon, AppInfo::kTitle, AppInfo::kAlreadyRunning, QMessageBox::Ok);
+        QMessageBox box(QMessageBox::NoIcon, AppInfo::kTitle, AppInfo::kAlreadyRunning,
+                        QMessageBox::Ok);
         box.exec();
         return 0;
     }
 
     KestrelApp client(options);
     TerminationWatcher termination;
-    QObject::connect(
-        &termination, &TerminationWatcher::terminationRequested, &client, &KestrelApp::requestClose);
+    QObject::connect(&termination, &TerminationWatcher::terminationRequested, &client,
+                     &KestrelApp::requestClose);
     client.start();
     return app.exec();
 }

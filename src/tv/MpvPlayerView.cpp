@@ -1,13 +1,12 @@
 #include "MpvPlayerView.h"
-
 #include "SharedGlContext.h"
 
 #include <QFile>
+
 #include <QMetaObject>
 #include <QMouseEvent>
 #include <QOpenGLContext>
 #include <QPainter>
-
 #include <clocale>
 #include <cstring>
 #include <mpv/client.h>
@@ -76,9 +75,9 @@ MpvPlayerView::MpvPlayerView(QWidget *parent) : QOpenGLWidget(parent)
     mpv_set_wakeup_callback(
         m_mpv,
         [](void *self) {
-            QMetaObject::invokeMethod(
-                static_cast<MpvPlayerView *>(self),
-                [self] { static_cast<MpvPlayerView *>(self)->handleEvents(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(static_cast<MpvPlayerView *>(self), [self] {
+                static_cast<MpvPlayerView *>(self)->handleEvents();
+            }, Qt::QueuedConnection);
         },
         this);
 }
@@ -97,12 +96,12 @@ void MpvPlayerView::initializeGL()
     // Moving the widget to another window gives it a new context: the
     // renderer of the old one goes with it, and a new one is made here.
     connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, &MpvPlayerView::releaseRenderer,
-        Qt::UniqueConnection);
-    mpv_opengl_init_params init { procAddress, nullptr };
+            Qt::UniqueConnection);
+    mpv_opengl_init_params init{procAddress, nullptr};
     mpv_render_param params[] = {
-        { MPV_RENDER_PARAM_API_TYPE, const_cast<char *>(MPV_RENDER_API_TYPE_OPENGL) },
-        { MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &init },
-        { MPV_RENDER_PARAM_INVALID, nullptr },
+        {MPV_RENDER_PARAM_API_TYPE, const_cast<char *>(MPV_RENDER_API_TYPE_OPENGL)},
+        {MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &init},
+        {MPV_RENDER_PARAM_INVALID, nullptr},
     };
     if (mpv_render_context_create(&m_render, m_mpv, params) < 0) {
         m_render = nullptr;
@@ -113,15 +112,11 @@ void MpvPlayerView::initializeGL()
     mpv_render_context_set_update_callback(
         m_render,
         [](void *self) {
-            QMetaObject::invokeMethod(
-                static_cast<MpvPlayerView *>(self),
-                [self] {
-                    auto *view = static_cast<MpvPlayerView *>(self);
-                    if (view->m_render
-                        && (mpv_render_context_update(view->m_render) & MPV_RENDER_UPDATE_FRAME))
-                        view->update();
-                },
-                Qt::QueuedConnection);
+            QMetaObject::invokeMethod(static_cast<MpvPlayerView *>(self), [self] {
+                auto *view = static_cast<MpvPlayerView *>(self);
+                if (view->m_render && (mpv_render_context_update(view->m_render) & MPV_RENDER_UPDATE_FRAME))
+                    view->update();
+            }, Qt::QueuedConnection);
         },
         this);
     // The video was switched off with the old renderer: the play goes on where
@@ -151,13 +146,12 @@ void MpvPlayerView::paintGL()
         m_held = QImage();
     if (m_render) {
         const qreal ratio = devicePixelRatioF();
-        mpv_opengl_fbo fbo { int(defaultFramebufferObject()), int(width() * ratio), int(height() * ratio),
-            0 };
+        mpv_opengl_fbo fbo{int(defaultFramebufferObject()), int(width() * ratio), int(height() * ratio), 0};
         int flip = 1;
         mpv_render_param params[] = {
-            { MPV_RENDER_PARAM_OPENGL_FBO, &fbo },
-            { MPV_RENDER_PARAM_FLIP_Y, &flip },
-            { MPV_RENDER_PARAM_INVALID, nullptr },
+            {MPV_RENDER_PARAM_OPENGL_FBO, &fbo},
+            {MPV_RENDER_PARAM_FLIP_Y, &flip},
+            {MPV_RENDER_PARAM_INVALID, nullptr},
         };
         // Also while the picture before is kept: the engine sets up the next
         // play's video output only in a render call, and waits for one.
@@ -211,8 +205,8 @@ void MpvPlayerView::handleEvents()
             // Without a sound device the picture plays on alone, and the engine
             // still names the missing audio output as the error of the file
             // when it ends: that end is the media's end, not a failure.
-            const bool silentEnd
-                = end->reason == MPV_END_FILE_REASON_ERROR && end->error == MPV_ERROR_AO_INIT_FAILED;
+            const bool silentEnd = end->reason == MPV_END_FILE_REASON_ERROR
+                                   && end->error == MPV_ERROR_AO_INIT_FAILED;
             if (end->reason == MPV_END_FILE_REASON_ERROR && !silentEnd && onFailed)
                 onFailed(QString::fromUtf8(mpv_error_string(end->error)));
             else if ((end->reason == MPV_END_FILE_REASON_EOF || silentEnd) && onEnded)
@@ -270,14 +264,14 @@ void MpvPlayerView::play(const QString &address, double cacheSeconds)
     m_moving = false;
     m_playing = true;
     const QByteArray url = address.toUtf8();
-    command({ "loadfile", url.constData(), "replace" });
+    command({"loadfile", url.constData(), "replace"});
 }
 
 void MpvPlayerView::stop()
 {
     m_held = QImage();
     m_playing = false;
-    command({ "stop" });
+    command({"stop"});
     update();
 }
 
@@ -291,7 +285,7 @@ void MpvPlayerView::stopKeepingPicture()
     m_frameReady = false;
     m_frameShown = false;
     m_playing = false;
-    command({ "stop" });
+    command({"stop"});
 }
 
 bool MpvPlayerView::snapshot(const QString &path)
@@ -301,7 +295,7 @@ bool MpvPlayerView::snapshot(const QString &path)
     // The frame as decoded, without subtitles or the on-screen display; the
     // file's extension picks the format. Run synchronously to learn the result.
     const QByteArray file = QFile::encodeName(path);
-    const char *args[] = { "screenshot-to-file", file.constData(), "video", nullptr };
+    const char *args[] = {"screenshot-to-file", file.constData(), "video", nullptr};
     return mpv_command(m_mpv, args) >= 0 && QFile::exists(path);
 }
 
@@ -324,7 +318,7 @@ void MpvPlayerView::setOwnControls(bool shown)
 {
     m_ownControls = shown;
     setMouseTracking(shown);
-    command({ "script-message", "osc-visibility", shown ? "auto" : "never", "no-osd" });
+    command({"script-message", "osc-visibility", shown ? "auto" : "never", "no-osd"});
 }
 
 void MpvPlayerView::mouseMoveEvent(QMouseEvent *event)
@@ -333,7 +327,7 @@ void MpvPlayerView::mouseMoveEvent(QMouseEvent *event)
         const qreal ratio = devicePixelRatioF();
         const QByteArray x = QByteArray::number(int(event->position().x() * ratio));
         const QByteArray y = QByteArray::number(int(event->position().y() * ratio));
-        command({ "mouse", x.constData(), y.constData() });
+        command({"mouse", x.constData(), y.constData()});
     }
     QOpenGLWidget::mouseMoveEvent(event);
 }
@@ -341,21 +335,21 @@ void MpvPlayerView::mouseMoveEvent(QMouseEvent *event)
 void MpvPlayerView::mousePressEvent(QMouseEvent *event)
 {
     if (m_ownControls && event->button() == Qt::LeftButton)
-        command({ "keydown", "MBTN_LEFT" });
+        command({"keydown", "MBTN_LEFT"});
     QOpenGLWidget::mousePressEvent(event);
 }
 
 void MpvPlayerView::mouseReleaseEvent(QMouseEvent *event)
 {
     if (m_ownControls && event->button() == Qt::LeftButton)
-        command({ "keyup", "MBTN_LEFT" });
+        command({"keyup", "MBTN_LEFT"});
     QOpenGLWidget::mouseReleaseEvent(event);
 }
 
 void MpvPlayerView::leaveEvent(QEvent *event)
 {
     if (m_ownControls)
-        command({ "mouse", "-1", "-1" });
+        command({"mouse", "-1", "-1"});
     QOpenGLWidget::leaveEvent(event);
 }
 
@@ -365,7 +359,7 @@ void MpvPlayerView::seekTo(double seconds)
     // The first picture drawn at the new position is reported as a play's first is.
     m_frameReady = false;
     m_frameShown = false;
-    command({ "seek", at.constData(), "absolute" });
+    command({"seek", at.constData(), "absolute"});
 }
 
 void MpvPlayerView::setKeepAspect(bool keep)
@@ -423,7 +417,7 @@ void MpvPlayerView::seekRelative(double seconds)
     const QByteArray amount = QByteArray::number(seconds);
     m_frameReady = false;
     m_frameShown = false;
-    command({ "seek", amount.constData(), "relative" });
+    command({"seek", amount.constData(), "relative"});
 }
 
 extern "C" Q_DECL_EXPORT PlayerView *ktvCreatePlayerView(QWidget *parent)
