@@ -46,9 +46,9 @@ int main(int argc, char *argv[])
         }
     }
 
-    // The web engine (a module loaded later) and the video share GL contexts;
-    // the web engine needs the sharing set before the application exists.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // No Qt::AA_ShareOpenGLContexts here: it would make Qt load the GL driver
+    // at start. The shared context is made before the first player or page
+    // (tv/SharedGlContext.h).
     QApplication app(argc, argv);
     QApplication::setApplicationName(AppInfo::kTitle);
     QApplication::setApplicationVersion(AppInfo::kDisplayVersion);

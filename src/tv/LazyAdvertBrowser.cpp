@@ -1,5 +1,6 @@
 #include "LazyAdvertBrowser.h"
 
+#include "SharedGlContext.h"
 #include "app/DiagnosticLog.h"
 #include "app/ModuleLoader.h"
 
@@ -22,9 +23,13 @@ bool LazyAdvertBrowser::ensureBrowser(const QString &address)
     }
     DiagnosticLog::write(QStringLiteral("advert"), address);
     if (!m_browser && !m_failed) {
+        // Before the engine's library is loaded: it checks for the shared
+        // context as it is loaded and warns when there is none.
+        ensureSharedGlContext();
         QString error;
         m_browser = createFromModule<AdvertBrowser, QWidget *, const QString &>(
-            moduleFolder() + QStringLiteral("ktvweb.so"), "ktvCreateAdvertBrowser", &error, m_panel, m_blankAddress);
+            moduleFolder() + QStringLiteral("ktvweb.so"), "ktvCreateAdvertBrowser", &error, m_panel,
+            m_blankAddress);
         if (!m_browser) {
             m_failed = true;
             DiagnosticLog::write(QStringLiteral("advert"), QStringLiteral("no browser: ") + error);

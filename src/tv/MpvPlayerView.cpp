@@ -1,4 +1,5 @@
 #include "MpvPlayerView.h"
+#include "SharedGlContext.h"
 
 #include <QFile>
 
@@ -40,6 +41,13 @@ MpvPlayerView::MpvPlayerView(QWidget *parent) : QOpenGLWidget(parent)
     mpv_set_option_string(m_mpv, "osc", "yes");
     mpv_set_option_string(m_mpv, "script-opts", "osc-visibility=never");
     mpv_set_option_string(m_mpv, "input-default-bindings", "no");
+    // The engine's other built-in scripts (the web video hook, the statistics
+    // overlay, the console) serve nothing here; each would keep a Lua state
+    // and a thread of its own.
+    mpv_set_option_string(m_mpv, "ytdl", "no");
+    mpv_set_option_string(m_mpv, "load-stats-overlay", "no");
+    mpv_set_option_string(m_mpv, "load-osd-console", "no");
+    mpv_set_option_string(m_mpv, "load-auto-profiles", "no");
     // A play shows its first picture as soon as it is decoded and holds it
     // until the buffer the user chose is full ("cache-pause-wait", set per
     // play); only then does the picture move and the sound start.
@@ -414,5 +422,6 @@ void MpvPlayerView::seekRelative(double seconds)
 
 extern "C" Q_DECL_EXPORT PlayerView *ktvCreatePlayerView(QWidget *parent)
 {
+    ensureSharedGlContext();
     return new MpvPlayerView(parent);
 }

@@ -1,9 +1,9 @@
 #include "WebAdvertBrowser.h"
 
 #include "AdvertWebView.h"
+#include "SharedGlContext.h"
 
 #include <QApplication>
-#include <QOpenGLContext>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWebEngineView>
@@ -24,9 +24,9 @@ AdvertWebView *WebAdvertBrowser::view()
         connect(m_view, &QWebEngineView::loadFinished, this, [this](bool) {
             if (!m_advertisement)
                 return;
-            m_view->page()->runJavaScript(QStringLiteral(
-                "document.documentElement.style.overflow='hidden';"
-                "if (document.body) document.body.style.overflow='hidden';"));
+            m_view->page()->runJavaScript(
+                QStringLiteral("document.documentElement.style.overflow='hidden';"
+                               "if (document.body) document.body.style.overflow='hidden';"));
         });
     }
     return m_view;
@@ -59,21 +59,10 @@ void WebAdvertBrowser::showBlank()
     }
 }
 
-// Qt Gui's own setter of the global share context (exported, not declared in a public header).
-Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext *context);
-
 // The engine lives in a module of its own, loaded on first use, so a client
 // that shows no advertisement never maps it.
 extern "C" Q_DECL_EXPORT AdvertBrowser *ktvCreateAdvertBrowser(QWidget *panel, const QString &blankAddress)
 {
-    // The engine composites with OpenGL contexts shared through the global
-    // share context. Starting the application with one would load the GL
-    // driver before the login window shows, so it is made here, when the
-    // first page is opened.
-    if (!QOpenGLContext::globalShareContext()) {
-        auto *share = new QOpenGLContext(qApp);
-        share->create();
-        qt_gl_set_global_share_context(share);
-    }
+    ensureSharedGlContext(); // already made by the loader; kept for any other caller
     return new WebAdvertBrowser(panel, blankAddress);
 }
