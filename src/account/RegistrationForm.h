@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SaveAnswer.h"
 #include "protocol/Command.h"
 
 #include <QDate>
@@ -43,6 +44,6 @@ public:
     // A user name the server can store and every command can carry.
     static bool validUserName(const QString &user);
 
-    enum class Answer { Ok, KnownRefusal, Other };
+    using Answer = SaveAnswer;
     static Answer classify(const QString &answer);
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "AccountFormControls.h"
+
 #include <QDialog>
 
 class CommandChannel;
@@ -45,32 +47,21 @@ protected:
 private:
     void countryChosen(int index);
     void sendClicked();
-    QLabel *addRow(QWidget *control);
 
     SessionState &m_session;
     const NetworkTables &m_networks;
     CommandChannel &m_channel;
-    QList<QLabel *> m_labels;
-    QLineEdit *m_user;
-    QLineEdit *m_email;
-    QLineEdit *m_password;
-    QLabel *m_repeatLabel;
-    QLineEdit *m_repeat;
+    AccountFormControls m_account;
     QGroupBox *m_optional;
     QLineEdit *m_mobile;
     QComboBox *m_country;
     QComboBox *m_county;
     QLineEdit *m_town;
-    QDateEdit *m_birth;
     QComboBox *m_studies;
     QComboBox *m_income;
     QComboBox *m_gender;
     QLineEdit *m_foundOut;
-    QCheckBox *m_agree;
     QLabel *m_serviceLocation;
-    QPushButton *m_privacy;
-    QPushButton *m_send;
-    QPushButton *m_close;
     QString m_presetPassword; // put into both password boxes at the next showing
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SaveAnswer.h"
 #include "protocol/Command.h"
 
 #include <QDate>
@@ -70,6 +71,6 @@ public:
     static Controls toggleClassMaster(bool ticked, Controls controls);
     static Controls toggleSchoolDirector(bool ticked, Controls controls);
 
-    enum class Answer { Ok, KnownRefusal, Other };
+    using Answer = SaveAnswer;
     static Answer classify(const QString &answer);
 };

@@ -7,7 +7,6 @@
 #include "protocol/CommandChannel.h"
 #include "protocol/SessionState.h"
 #include "widgets/InfoBox.h"
-#include "widgets/StarPasswordStyle.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -24,14 +23,6 @@ namespace {
 const char *const kLabels[] = { "Username", "E-Mail Address", "Password", "Repeat Password", "Last Name",
     "First Name", "Country", "County/State", "Date of Birth", "Sex", "Town", "Role", "Role", "School Name",
     "Class", "Organization" };
-
-QStringList items(const QComboBox *box)
-{
-    QStringList out;
-    for (int i = 0; i < box->count(); ++i)
-        out.append(box->itemText(i));
-    return out;
-}
 
 void choose(QComboBox *box, SignupForm::Choice choice, bool lastForNA = false)
 {
@@ -57,32 +48,18 @@ SignupWindow::SignupWindow(
     : QDialog(parent, Qt::Dialog | Qt::WindowCloseButtonHint),
       m_session(session),
       m_networks(networks),
-      m_channel(channel)
+      m_channel(channel),
+      m_account(this)
 {
     setObjectName(QStringLiteral("SignupWindow"));
     setModal(true);
-    auto makeLine = [this] { return new QLineEdit(this); };
-    auto makeList = [this](const QStringList &entries) {
-        auto *box = new QComboBox(this);
-        box->addItems(entries);
-        box->setCurrentIndex(-1);
-        return box;
-    };
-    m_user = makeLine();
-    m_email = makeLine();
-    m_password = makeLine();
-    m_repeat = makeLine();
-    for (QLineEdit *secret : { m_password, m_repeat }) {
-        secret->setEchoMode(QLineEdit::Password);
-        secret->setStyle(StarPasswordStyle::instance());
-    }
+    auto makeLine = [this] { return m_account.makeLine(); };
+    auto makeList = [this](const QStringList &entries) { return m_account.makeList(entries); };
     m_lastName = makeLine();
     m_firstName = makeLine();
     m_country = makeList(AccountLists::countries());
     m_county = makeList(AccountLists::signupCounties());
-    m_birth = new QDateEdit(QDate::currentDate(), this);
-    m_birth->setCalendarPopup(true);
-    m_birth->setDisplayFormat(QStringLiteral("d.M.yyyy"));
+    m_account.makeBirthDate();
     m_sex = makeList(AccountLists::sexes());
     m_town = makeLine();
     m_role = makeList(AccountLists::roles());
@@ -93,19 +70,14 @@ SignupWindow::SignupWindow(
     m_classMaster = new QCheckBox(this);
     m_schoolDirector = new QCheckBox(this);
     m_organization = makeList(AccountLists::organizations());
-    m_agree = new QCheckBox(this);
-    m_privacy = new QPushButton(this);
-    m_send = new QPushButton(this);
-    m_close = new QPushButton(this);
-    m_send->setDefault(true);
+    m_account.makeClosingControls();
 
     auto *form = new QFormLayout;
-    QWidget *const rows[] = { m_user, m_email, m_password, m_repeat, m_lastName, m_firstName, m_country,
-        m_county, m_birth, m_sex, m_town, m_role, m_roleRomanian, m_school, m_classNumber, m_organization };
+    QWidget *const rows[] = { m_account.user, m_account.email, m_account.password, m_account.repeat,
+        m_lastName, m_firstName, m_country, m_county, m_account.birth, m_sex, m_town, m_role, m_roleRomanian,
+        m_school, m_classNumber, m_organization };
     for (QWidget *control : rows) {
-        auto *label = new QLabel(this);
-        label->setBuddy(control);
-        m_labels.append(label);
+        QLabel *label = m_account.addLabel(control);
         if (control == m_classNumber) {
             auto *classes = new QHBoxLayout;
             classes->addWidget(m_classNumber);
@@ -117,17 +89,10 @@ SignupWindow::SignupWindow(
             form->addRow(label, control);
         }
     }
-    m_repeatLabel = m_labels.at(3);
-
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(m_privacy);
-    buttons->addStretch();
-    buttons->addWidget(m_send);
-    buttons->addWidget(m_close);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addWidget(m_agree);
-    layout->addLayout(buttons);
+    layout->addWidget(m_account.agree);
+    layout->addLayout(m_account.makeButtonRow());
 
     connect(m_county, &QComboBox::textActivated, this, &SignupWindow::countyChosen);
     connect(m_role, &QComboBox::activated, this, &SignupWindow::roleChosen);
@@ -140,43 +105,38 @@ SignupWindow::SignupWindow(
         [this](bool ticked) { apply(SignupForm::toggleClassMaster(ticked, currentControls())); });
     connect(m_schoolDirector, &QCheckBox::clicked, this,
         [this](bool ticked) { apply(SignupForm::toggleSchoolDirector(ticked, currentControls())); });
-    connect(m_send, &QPushButton::clicked, this, &SignupWindow::sendClicked);
-    connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_privacy, &QPushButton::clicked, this, &SignupWindow::privacyPolicyClicked);
+    connect(m_account.send, &QPushButton::clicked, this, &SignupWindow::sendClicked);
+    connect(m_account.close, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_account.privacy, &QPushButton::clicked, this, &SignupWindow::privacyPolicyClicked);
     ChangeLanguage();
 }
 
 bool SignupWindow::newMode() const
 {
-    return m_user->isEnabled();
+    return m_account.newMode();
 }
 
 void SignupWindow::ChangeLanguage()
 {
     setWindowTitle(GetLang(QStringLiteral("Sign-up Form")));
-    for (qsizetype i = 0; i < m_labels.size(); ++i)
-        m_labels[i]->setText(GetLang(QString::fromLatin1(kLabels[i])));
+    m_account.translate(kLabels);
     m_classMaster->setText(GetLang(QStringLiteral("Class Master")));
     m_schoolDirector->setText(GetLang(QStringLiteral("School Director")));
     // The letter shares the "Class" label with the number.
     m_classLetter->setAccessibleName(GetLang(QStringLiteral("Class letter")));
-    m_agree->setText(GetLang(QStringLiteral("I agree with the terms and conditions below")));
-    m_privacy->setText(GetLang(QStringLiteral("Privacy Policy")));
-    m_send->setText(GetLang(QStringLiteral("Send")));
-    m_close->setText(GetLang(QStringLiteral("Close")));
     const bool romanian = Catalogue::current() && Catalogue::current()->language() == u"Romanian";
     m_role->setVisible(!romanian);
-    m_labels.at(11)->setVisible(!romanian);
+    m_account.label(11)->setVisible(!romanian);
     m_roleRomanian->setVisible(romanian);
-    m_labels.at(12)->setVisible(romanian);
+    m_account.label(12)->setVisible(romanian);
 }
 
 void SignupWindow::showEvent(QShowEvent *event)
 {
     ChangeLanguage();
-    m_password->clear();
-    m_repeat->clear();
-    (newMode() ? m_user : m_email)->setFocus();
+    m_account.password->clear();
+    m_account.repeat->clear();
+    m_account.focusFirst();
     QDialog::showEvent(event);
 }
 
@@ -188,36 +148,33 @@ void SignupWindow::done(int result)
 
 void SignupWindow::clearAll()
 {
-    for (QLineEdit *line : { m_user, m_email, m_password, m_repeat, m_lastName, m_firstName, m_town })
+    for (QLineEdit *line : { m_account.user, m_account.email, m_account.password, m_account.repeat,
+             m_lastName, m_firstName, m_town })
         line->clear();
     for (QComboBox *box : { m_country, m_county, m_sex, m_role, m_roleRomanian, m_school, m_classNumber,
              m_classLetter, m_organization })
         box->setCurrentIndex(-1);
     m_classMaster->setChecked(false);
     m_schoolDirector->setChecked(false);
-    m_agree->setChecked(false);
-    m_birth->setDate(QDate::currentDate());
+    m_account.agree->setChecked(false);
+    m_account.birth->setDate(QDate::currentDate());
 }
 
 void SignupWindow::prepareNew()
 {
     clearAll();
-    m_user->setEnabled(true);
-    m_repeatLabel->show();
-    m_repeat->show();
+    m_account.showNewMode();
 }
 
 void SignupWindow::prepareEdit(const QString &user, const ProfileAnswer &profile)
 {
-    auto copy = [&](QLineEdit *line, int field) {
-        if (const auto text = profile.field(field))
-            line->setText(*text);
-    };
+    auto copy
+        = [&](QLineEdit *line, int field) { AccountFormControls::copyField(line, profile.field(field)); };
     auto select = [&](QComboBox *box, int field) {
         if (const auto text = profile.field(field))
-            box->setCurrentIndex(ProfileAnswer::findEntry(items(box), *text));
+            box->setCurrentIndex(ProfileAnswer::findEntry(AccountFormControls::entries(box), *text));
     };
-    copy(m_email, ProfileAnswer::EduEmail);
+    copy(m_account.email, ProfileAnswer::EduEmail);
     copy(m_lastName, ProfileAnswer::LastName);
     copy(m_firstName, ProfileAnswer::FirstName);
     copy(m_town, ProfileAnswer::EduTown);
@@ -225,10 +182,7 @@ void SignupWindow::prepareEdit(const QString &user, const ProfileAnswer &profile
     select(m_county, ProfileAnswer::EduCounty);
     if (m_county->currentIndex() >= 0)
         countyChosen(m_county->currentText());
-    if (const auto date = profile.field(ProfileAnswer::EduBirthDate)) {
-        const QDate birth = ProfileAnswer::parseDate(*date);
-        m_birth->setDate(birth.isValid() ? birth : QDate::currentDate());
-    }
+    m_account.showBirthDate(profile.field(ProfileAnswer::EduBirthDate));
     select(m_sex, ProfileAnswer::Sex);
     select(m_role, ProfileAnswer::Role);
     if (m_role->currentIndex() >= 0) {
@@ -237,7 +191,7 @@ void SignupWindow::prepareEdit(const QString &user, const ProfileAnswer &profile
     }
     if (const auto school = profile.field(ProfileAnswer::School)) {
         QStringList trimmed;
-        for (const QString &entry : items(m_school))
+        for (const QString &entry : AccountFormControls::entries(m_school))
             trimmed.append(SignupForm::trimSchool(entry));
         m_school->setCurrentIndex(ProfileAnswer::findEntry(trimmed, SignupForm::trimSchool(*school)));
     }
@@ -253,10 +207,7 @@ void SignupWindow::prepareEdit(const QString &user, const ProfileAnswer &profile
         }
     }
     select(m_organization, ProfileAnswer::Organization);
-    m_user->setText(user);
-    m_user->setEnabled(false);
-    m_repeatLabel->hide();
-    m_repeat->hide();
+    m_account.showEditMode(user);
 }
 
 void SignupWindow::countyChosen(const QString &county)
@@ -310,16 +261,16 @@ void SignupWindow::sendClicked()
 {
     SignupForm::Input in;
     in.newMode = newMode();
-    in.agreed = m_agree->isChecked();
-    in.user = m_user->text();
-    in.email = m_email->text();
-    in.password = m_password->text();
-    in.repeat = m_repeat->text();
+    in.agreed = m_account.agree->isChecked();
+    in.user = m_account.user->text();
+    in.email = m_account.email->text();
+    in.password = m_account.password->text();
+    in.repeat = m_account.repeat->text();
     in.lastName = m_lastName->text();
     in.firstName = m_firstName->text();
     in.country = m_country->currentText();
     in.county = m_county->currentText();
-    in.birth = m_birth->date();
+    in.birth = m_account.birth->date();
     in.sex = m_sex->currentText();
     in.town = m_town->text();
     in.role = m_role->currentText();
@@ -336,24 +287,10 @@ void SignupWindow::sendClicked()
     }
     const CommandResult result
         = m_channel.send(m_session.serverBaseAddress, SignupForm::request(in.newMode, out.fields));
-    if (!result.ok) {
-        InfoBox(this, QStringLiteral("A communication problem occured... Please try again later..."));
+    if (!AccountFormControls::saved(this, result, SignupForm::classify(result.answer)))
         return;
-    }
-    switch (SignupForm::classify(result.answer)) {
-    case SignupForm::Answer::Ok:
-        if (!m_session.openedFromSubscriptions)
-            Q_EMIT accountSaved(in.user, in.password);
-        InfoBox(this,
-            in.newMode ? QStringLiteral("Your account has been created successfully!")
-                       : QStringLiteral("Your account has been modified successfully!"));
-        accept();
-        break;
-    case SignupForm::Answer::KnownRefusal:
-        InfoBox(this, result.answer);
-        break;
-    case SignupForm::Answer::Other:
-        PlainMessageBox(this, result.answer);
-        break;
-    }
+    if (!m_session.openedFromSubscriptions)
+        Q_EMIT accountSaved(in.user, in.password);
+    AccountFormControls::confirmSaved(this, in.newMode);
+    accept();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AccountFormControls.h"
 #include "SignupForm.h"
 
 #include <QDialog>
@@ -51,17 +52,11 @@ private:
     SessionState &m_session;
     const NetworkTables &m_networks;
     CommandChannel &m_channel;
-    QList<QLabel *> m_labels;
-    QLineEdit *m_user;
-    QLineEdit *m_email;
-    QLineEdit *m_password;
-    QLabel *m_repeatLabel;
-    QLineEdit *m_repeat;
+    AccountFormControls m_account;
     QLineEdit *m_lastName;
     QLineEdit *m_firstName;
     QComboBox *m_country;
     QComboBox *m_county;
-    QDateEdit *m_birth;
     QComboBox *m_sex;
     QLineEdit *m_town;
     QComboBox *m_role;
@@ -72,10 +67,6 @@ private:
     QCheckBox *m_classMaster;
     QCheckBox *m_schoolDirector;
     QComboBox *m_organization;
-    QCheckBox *m_agree;
-    QPushButton *m_privacy;
-    QPushButton *m_send;
-    QPushButton *m_close;
 };
 
 using TForm31 = SignupWindow;
