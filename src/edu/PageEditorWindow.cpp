@@ -1,20 +1,15 @@
 #include "PageEditorWindow.h"
 
 #include "AuthoringDraft.h"
+#include "MediaEditorControls.h"
 #include "app/Catalogue.h"
-#include "widgets/InfoBox.h"
 
-#include <QDesktopServices>
-#include <QFileDialog>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QUrl>
-#include <QVBoxLayout>
 
 PageEditorWindow::PageEditorWindow(AuthoringDraft &draft, QWidget *parent)
     : QDialog(parent),
@@ -23,14 +18,11 @@ PageEditorWindow::PageEditorWindow(AuthoringDraft &draft, QWidget *parent)
       m_title(new QLineEdit),
       m_textLabel(new QLabel),
       m_text(new QPlainTextEdit),
-      m_mediaLabel(new QLabel),
-      m_media(new QLineEdit),
-      m_browse(new QPushButton),
-      m_open(new QPushButton),
+      m_controls(new MediaEditorControls(draft, this,
+          { { "Pictures", "*.jpg *.gif *.png *.bmp" }, { "Videos", "*.avi *.wmv *.asf" },
+              { "Flash", "*.flv *.swf" } })),
       m_creditsLabel(new QLabel),
-      m_credits(new QSpinBox),
-      m_apply(new QPushButton),
-      m_close(new QPushButton)
+      m_credits(new QSpinBox)
 {
     setObjectName(QStringLiteral("pageEditor"));
     setModal(true);
@@ -39,12 +31,9 @@ PageEditorWindow::PageEditorWindow(AuthoringDraft &draft, QWidget *parent)
     m_text->setObjectName(QStringLiteral("pageText"));
     m_text->setTabChangesFocus(true);
     m_textLabel->setBuddy(m_text);
-    m_media->setObjectName(QStringLiteral("mediaFile"));
-    m_mediaLabel->setBuddy(m_media);
     m_credits->setObjectName(QStringLiteral("credits"));
     m_credits->setRange(0, 500);
     m_creditsLabel->setBuddy(m_credits);
-    m_apply->setDefault(true);
 
     auto *form = new QGridLayout;
     int row = 0;
@@ -52,25 +41,12 @@ PageEditorWindow::PageEditorWindow(AuthoringDraft &draft, QWidget *parent)
     form->addWidget(m_title, row++, 1, 1, 3);
     form->addWidget(m_textLabel, row, 0, Qt::AlignTop);
     form->addWidget(m_text, row++, 1, 1, 3);
-    form->addWidget(m_mediaLabel, row, 0);
-    form->addWidget(m_media, row, 1);
-    form->addWidget(m_browse, row, 2);
-    form->addWidget(m_open, row++, 3);
+    m_controls->addMediaRow(form, row++);
     form->addWidget(m_creditsLabel, row, 0);
     form->addWidget(m_credits, row++, 1);
-    form->setColumnMinimumWidth(1, 300);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(m_apply);
-    buttons->addWidget(m_close);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addLayout(buttons);
+    m_controls->finishLayout(form);
 
-    connect(m_browse, &QPushButton::clicked, this, &PageEditorWindow::browse);
-    connect(m_open, &QPushButton::clicked, this, &PageEditorWindow::openMedia);
-    connect(m_apply, &QPushButton::clicked, this, &PageEditorWindow::apply);
-    connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_controls->applyButton(), &QPushButton::clicked, this, &PageEditorWindow::apply);
     ChangeLanguage();
 }
 
@@ -81,12 +57,8 @@ void PageEditorWindow::ChangeLanguage()
         GetLang(m_mode == EduKind::Catalogue ? QStringLiteral("Item") : QStringLiteral("Title")));
     m_textLabel->setText(GetLang(QStringLiteral("Text")));
     m_text->setAccessibleName(GetLang(QStringLiteral("Text")));
-    m_mediaLabel->setText(GetLang(QStringLiteral("Media File")));
-    m_browse->setText(GetLang(QStringLiteral("Browse")));
-    m_open->setText(GetLang(QStringLiteral("Open")));
     m_creditsLabel->setText(GetLang(QStringLiteral("credits")));
-    m_apply->setText(GetLang(m_index < 0 ? QStringLiteral("Add") : QStringLiteral("Modify")));
-    m_close->setText(GetLang(QStringLiteral("Close")));
+    m_controls->ChangeLanguage(m_index < 0);
 }
 
 void PageEditorWindow::edit(EduKind mode, int index)
@@ -96,7 +68,7 @@ void PageEditorWindow::edit(EduKind mode, int index)
     const AuthoringChecks::Page p = m_draft.page(index);
     m_title->setText(p.title);
     m_text->setPlainText(p.text);
-    m_media->setText(p.mediaFile);
+    m_controls->media()->setText(p.mediaFile);
     m_credits->setValue(index < 0 ? 0 : p.credits.toInt());
     m_creditsLabel->setVisible(mode == EduKind::Catalogue);
     m_credits->setVisible(mode == EduKind::Catalogue);
@@ -104,44 +76,15 @@ void PageEditorWindow::edit(EduKind mode, int index)
     exec();
 }
 
-void PageEditorWindow::browse()
-{
-    const QString file = QFileDialog::getOpenFileName(this, GetLang(QStringLiteral("Open")), QString(),
-        GetLang(QStringLiteral("Pictures")) + QStringLiteral(" (*.jpg *.gif *.png *.bmp);;")
-            + GetLang(QStringLiteral("Videos")) + QStringLiteral(" (*.avi *.wmv *.asf);;")
-            + GetLang(QStringLiteral("Flash")) + QStringLiteral(" (*.flv *.swf)"),
-        nullptr, QFileDialog::DontUseNativeDialog);
-    if (file.isEmpty())
-        return;
-    QString error;
-    const QString name = m_draft.copyMedia(file, &error);
-    if (name.isEmpty()) {
-        InfoBox(this, error);
-        return;
-    }
-    m_media->setText(name);
-}
-
-void PageEditorWindow::openMedia()
-{
-    if (m_draft.hasFile(m_media->text()))
-        QDesktopServices::openUrl(QUrl::fromLocalFile(m_draft.folder() + m_media->text()));
-}
-
 void PageEditorWindow::apply()
 {
     AuthoringChecks::Page p;
     p.title = m_title->text();
     p.text = m_text->toPlainText();
-    p.mediaFile = m_media->text();
+    p.mediaFile = m_controls->media()->text();
     p.credits = m_credits->text();
     QString error;
     const AuthoringChecks::Refusal refusal = m_draft.putPage(m_index, p, m_mode, &error);
-    if (refusal.refused()) {
-        PlainMessageBox(this,
-            GetLang(refusal.text) + refusal.suffix
-                + (error.isEmpty() ? QString() : QStringLiteral("\n\n") + error));
-        return;
-    }
-    accept();
+    if (!m_controls->refused(refusal, error))
+        accept();
 }

@@ -5,10 +5,10 @@
 #include <QDialog>
 
 class AuthoringDraft;
+class MediaEditorControls;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
-class QPushButton;
 class QSpinBox;
 
 // The page editor ("Slide") of courses and catalogues: the title (the item
@@ -23,8 +23,6 @@ public:
     void edit(EduKind mode, int index);
 
 private:
-    void browse();
-    void openMedia();
     void apply();
 
     AuthoringDraft &m_draft;
@@ -34,14 +32,9 @@ private:
     QLineEdit *m_title;
     QLabel *m_textLabel;
     QPlainTextEdit *m_text;
-    QLabel *m_mediaLabel;
-    QLineEdit *m_media;
-    QPushButton *m_browse;
-    QPushButton *m_open;
+    MediaEditorControls *m_controls;
     QLabel *m_creditsLabel;
     QSpinBox *m_credits;
-    QPushButton *m_apply;
-    QPushButton *m_close;
 };
 
 using TForm39 = PageEditorWindow;

@@ -5,11 +5,11 @@
 #include <QDialog>
 
 class AuthoringDraft;
+class MediaEditorControls;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
-class QPushButton;
 
 // The question editor ("Question") of tests, polls and contests: the
 // question, four answers, a media file, the right answer and the points;
@@ -24,8 +24,6 @@ public:
     void edit(EduKind mode, int index);
 
 private:
-    void browse();
-    void openMedia();
     void apply();
 
     AuthoringDraft &m_draft;
@@ -35,16 +33,11 @@ private:
     QPlainTextEdit *m_question;
     QLabel *m_answerLabels[4];
     QLineEdit *m_answers[4];
-    QLabel *m_mediaLabel;
-    QLineEdit *m_media;
-    QPushButton *m_browse;
-    QPushButton *m_open;
+    MediaEditorControls *m_controls;
     QLabel *m_rightLabel;
     QComboBox *m_right;
     QLabel *m_pointsLabel;
     QLineEdit *m_points;
-    QPushButton *m_apply;
-    QPushButton *m_close;
 };
 
 using TForm33 = QuestionEditorWindow;
