@@ -206,7 +206,7 @@ std::optional<Answer> EduCommands::handle(const std::string &text, const Request
     return std::nullopt;
 }
 
-std::optional<std::string> EduCommands::signedIn(
+std::optional<Credentials> EduCommands::signedInFields(
     const std::string &code, const std::string &rest, Answer &a, Account &account)
 {
     a.code = code;
@@ -220,7 +220,39 @@ std::optional<std::string> EduCommands::signedIn(
         a.body = kDenied;
         return std::nullopt;
     }
-    return fields->rest;
+    return fields;
+}
+
+std::optional<std::string> EduCommands::signedIn(
+    const std::string &code, const std::string &rest, Answer &a, Account &account)
+{
+    const auto fields = signedInFields(code, rest, a, account);
+    return fields ? std::optional<std::string>(fields->rest) : std::nullopt;
+}
+
+std::optional<EduEntry> EduCommands::namedEntry(const std::string &code, const std::string &rest, Answer &a,
+    Account &account, std::initializer_list<std::string_view> modes)
+{
+    const auto named = signedIn(code, rest, a, account);
+    if (!named)
+        return std::nullopt;
+    auto entry = entryNamed(*named);
+    if (!entry || (modes.size() > 0 && std::find(modes.begin(), modes.end(), entry->mode) == modes.end())) {
+        a.body = kNoSuchEntry;
+        return std::nullopt;
+    }
+    return entry;
+}
+
+std::optional<EduEntry> EduCommands::changeableEntry(
+    const std::string &code, const std::string &rest, Answer &a, Account &account)
+{
+    auto entry = namedEntry(code, rest, a, account);
+    if (entry && !mayChange(account, *entry)) {
+        a.body = kDenied;
+        return std::nullopt;
+    }
+    return entry;
 }
 
 std::optional<EduIni> EduCommands::refresh(EduEntry &entry)
@@ -264,17 +296,9 @@ bool EduCommands::mayChange(const Account &account, const EduEntry &entry) const
 Answer EduCommands::figures(const std::string &rest)
 {
     Answer a;
-    a.code = "grep";
-    a.logText = "grep" + rest;
-    auto fields = splitCredentials(rest);
-    if (fields)
-        a.logText = maskRange(a.logText, 4 + fields->passwordOffset, fields->password.size());
     Account account;
-    if (!fields || authenticate(m_store, fields->user, fields->password, account) != Auth::Ok
-        || !(account.edu || account.role == 'A')) {
-        a.body = kDenied;
+    if (!signedIn("grep", rest, a, account))
         return a;
-    }
     a.body = formatPoints(m_edu.points(account.name)) + "^" + std::to_string(m_edu.finished(account.name))
         + "^" + (account.validated ? "active" : "inactive");
     return a;
@@ -283,20 +307,13 @@ Answer EduCommands::figures(const std::string &rest)
 Answer EduCommands::list(const std::string &code, const std::string &mode, const std::string &rest)
 {
     Answer a;
-    a.code = code;
-    a.logText = code + rest;
+    Account account;
+    const auto fields = signedInFields(code, rest, a, account);
+    if (!fields)
+        return a;
     // Polls and the market place have no filters: the request ends with the password.
     const bool filtered = mode == "test" || mode == "concurs" || mode == "curs";
     std::string subject = "ALL", klass = "ALL", costFilter = "ALL";
-    auto fields = splitCredentials(rest);
-    if (fields)
-        a.logText = maskRange(a.logText, code.size() + fields->passwordOffset, fields->password.size());
-    Account account;
-    if (!fields || authenticate(m_store, fields->user, fields->password, account) != Auth::Ok
-        || !(account.edu || account.role == 'A')) {
-        a.body = kDenied;
-        return a;
-    }
     if (filtered && fields->hasRest) {
         const auto parts = split(fields->rest, '|');
         if (parts.size() != 3) {
@@ -351,18 +368,9 @@ Answer EduCommands::mayChange(const std::string &rest)
 {
     Answer a;
     Account account;
-    const auto named = signedIn("mdst", rest, a, account);
-    if (!named)
+    const auto entry = changeableEntry("mdst", rest, a, account);
+    if (!entry)
         return a;
-    const auto entry = entryNamed(*named);
-    if (!entry) {
-        a.body = kNoSuchEntry;
-        return a;
-    }
-    if (!mayChange(account, *entry)) {
-        a.body = kDenied;
-        return a;
-    }
     // "edst" that follows renames this entry.
     m_edu.setEditing(account.name, entry->id);
     a.body = "ok";
@@ -373,14 +381,9 @@ Answer EduCommands::cost(const std::string &code, const std::string &mode, const
 {
     Answer a;
     Account account;
-    const auto named = signedIn(code, rest, a, account);
-    if (!named)
+    const auto entry = namedEntry(code, rest, a, account, { mode });
+    if (!entry)
         return a;
-    const auto entry = entryNamed(*named);
-    if (!entry || entry->mode != mode) {
-        a.body = kNoSuchEntry;
-        return a;
-    }
     // Bought once, open from then on without a price.
     a.body = std::to_string(m_edu.paid(account.name, entry->id) ? 0 : entry->price);
     return a;
@@ -390,14 +393,9 @@ Answer EduCommands::participation(const std::string &rest)
 {
     Answer a;
     Account account;
-    const auto named = signedIn("tgc2", rest, a, account);
-    if (!named)
+    const auto entry = namedEntry("tgc2", rest, a, account, { "sondaj", "concurs" });
+    if (!entry)
         return a;
-    const auto entry = entryNamed(*named);
-    if (!entry || (entry->mode != "sondaj" && entry->mode != "concurs")) {
-        a.body = kNoSuchEntry;
-        return a;
-    }
     a.body = m_edu.tookPart(account.name, entry->id) ? "0" : "1";
     return a;
 }
@@ -406,14 +404,9 @@ Answer EduCommands::chargeEntry(const std::string &rest, const RequestInfo &info
 {
     Answer a;
     Account account;
-    const auto named = signedIn("tchr", rest, a, account);
-    if (!named)
+    const auto entry = namedEntry("tchr", rest, a, account);
+    if (!entry)
         return a;
-    const auto entry = entryNamed(*named);
-    if (!entry) {
-        a.body = kNoSuchEntry;
-        return a;
-    }
     a.body = m_edu.charge(account.name, entry->id, entry->price, info.now) == EduCharge::TooExpensive
         ? kInsufficient
         : "ok";
@@ -640,18 +633,9 @@ Answer EduCommands::clearStats(const std::string &rest)
 {
     Answer a;
     Account account;
-    const auto named = signedIn("clrs", rest, a, account);
-    if (!named)
+    const auto entry = changeableEntry("clrs", rest, a, account);
+    if (!entry)
         return a;
-    const auto entry = entryNamed(*named);
-    if (!entry) {
-        a.body = kNoSuchEntry;
-        return a;
-    }
-    if (!mayChange(account, *entry)) {
-        a.body = kDenied;
-        return a;
-    }
     m_edu.clearStats(entry->id);
     a.body = "ok";
     return a;

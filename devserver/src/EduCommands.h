@@ -1,10 +1,13 @@
 #pragma once
 
 #include "Answer.h"
+#include "CommandText.h"
 #include "EduFiles.h"
 
+#include <initializer_list>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace devsrv {
 
@@ -48,6 +51,17 @@ private:
     // The rest after the credentials of an education account (or an
     // administrator); nothing, with "denied..." answered, otherwise.
     std::optional<std::string> signedIn(
+        const std::string &code, const std::string &rest, Answer &a, Account &account);
+    // The same check, giving the split credentials (the list needs to know
+    // whether anything followed the password).
+    std::optional<Credentials> signedInFields(
+        const std::string &code, const std::string &rest, Answer &a, Account &account);
+    // The entry the rest names ("identifier|title") for a signed-in account,
+    // one of `modes` when any are given; nothing, with the answer set, otherwise.
+    std::optional<EduEntry> namedEntry(const std::string &code, const std::string &rest, Answer &a,
+        Account &account, std::initializer_list<std::string_view> modes = {});
+    // As namedEntry(), for an entry the account may change: its author's or an administrator's.
+    std::optional<EduEntry> changeableEntry(
         const std::string &code, const std::string &rest, Answer &a, Account &account);
     // Reads the entry's item file and takes its subject, class, price and
     // dates; nothing while the file has not arrived.
