@@ -61,6 +61,16 @@ namespace {
 
 constexpr const char *kChannelColumns
     = "name, slug, position, tier, day_price, online, has_thumb, rerun_parts, ld, sd, hd";
+
+// A profile row's columns account, email, edu and fields as ?1 to ?4, and the row written.
+void writeProfileRow(sql::Statement &st, const std::string &account, const Profile &profile)
+{
+    st.bind(1, account)
+        .bind(2, profile.email)
+        .bind(3, profile.edu ? 1 : 0)
+        .bind(4, joinProfileFields(profile.fields))
+        .run();
+}
 } // namespace
 
 std::string bareChannelName(const std::string &name)
@@ -612,11 +622,7 @@ bool Store::createAccount(const std::string &name, const std::string &password, 
         "VALUES(?1, ?2, ?3, 'U', 10, 1, ?4)");
     st.bind(1, name).bindBlob(2, hash.salt).bindBlob(3, hash.digest).bind(4, profile.edu ? 1 : 0).run();
     sql::Statement p(m_db, "INSERT INTO profiles(account, email, edu, fields) VALUES(?1, ?2, ?3, ?4)");
-    p.bind(1, name)
-        .bind(2, profile.email)
-        .bind(3, profile.edu ? 1 : 0)
-        .bind(4, joinProfileFields(profile.fields))
-        .run();
+    writeProfileRow(p, name, profile);
     tx.commit();
     return true;
 }
@@ -642,11 +648,7 @@ bool Store::setProfile(const std::string &account, const Profile &profile)
     sql::Statement st(m_db,
         "INSERT INTO profiles(account, email, edu, fields) VALUES(?1, ?2, ?3, ?4) "
         "ON CONFLICT(account) DO UPDATE SET email = ?2, edu = ?3, fields = ?4");
-    st.bind(1, account)
-        .bind(2, profile.email)
-        .bind(3, profile.edu ? 1 : 0)
-        .bind(4, joinProfileFields(profile.fields))
-        .run();
+    writeProfileRow(st, account, profile);
     tx.commit();
     return true;
 }
