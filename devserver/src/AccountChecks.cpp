@@ -23,6 +23,20 @@ Auth authenticate(Store &store, std::string &user, const std::string &password, 
     return Auth::BadPassword;
 }
 
+std::string signInRefusal(Store &store, std::string &user, const std::string &password, Account &account,
+    const std::string &noUser, const std::string &badPassword)
+{
+    switch (authenticate(store, user, password, account)) {
+    case Auth::NoUser:
+        return noUser;
+    case Auth::BadPassword:
+        return badPassword;
+    case Auth::Ok:
+        break;
+    }
+    return {};
+}
+
 std::string sessionHolderRefusal(Store &store, const Account &account, const std::string &remoteAddress)
 {
     const auto session = store.session(account.name);

@@ -30,6 +30,12 @@ enum class Auth { Ok, NoUser, BadPassword };
 // either way; `user` becomes the name found.
 Auth authenticate(Store &store, std::string &user, const std::string &password, Account &account);
 
+// authenticate() as an answer: `noUser` for an unknown account, `badPassword`
+// for a wrong password (each command family words them its own way), ""
+// when the request may go on.
+std::string signInRefusal(Store &store, std::string &user, const std::string &password, Account &account,
+    const std::string &noUser = kNoUser, const std::string &badPassword = kBadPassword);
+
 // For the small commands "CODE" user "|" password "|" rest: sets the
 // answer's code and its log text (the password masked), and gives the rest
 // when the account is known and its password right; otherwise nothing,

@@ -156,15 +156,10 @@ Answer AccountCommands::registration(
 
     if (edit) {
         Account account;
-        switch (authenticate(m_store, user, password, account)) {
-        case Auth::NoUser:
-            a.body = kNoUser;
+        if (std::string refusal = signInRefusal(m_store, user, password, account, kNoUser, badPassword);
+            !refusal.empty()) {
+            a.body = refusal;
             return a;
-        case Auth::BadPassword:
-            a.body = badPassword;
-            return a;
-        case Auth::Ok:
-            break;
         }
         if (!wellFormedEmail(email)) {
             a.body = kBadEmail;
@@ -230,15 +225,9 @@ Answer AccountCommands::profile(const std::string &code, const std::string &rest
         a.body = kNoUser;
         return a;
     }
-    switch (authenticate(m_store, user, rest.substr(bar + 1), account)) {
-    case Auth::NoUser:
-        a.body = kNoUser;
+    if (std::string refusal = signInRefusal(m_store, user, rest.substr(bar + 1), account); !refusal.empty()) {
+        a.body = refusal;
         return a;
-    case Auth::BadPassword:
-        a.body = kBadPassword;
-        return a;
-    case Auth::Ok:
-        break;
     }
     const bool edu = code == "upp2";
     const auto stored = m_store.profile(account.name);

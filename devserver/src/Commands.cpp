@@ -243,15 +243,11 @@ Answer Commands::login(const std::string &rest, const RequestInfo &info)
     a.logText = maskRange(a.logText, 5 + sep + 1, password.size());
 
     Account account;
-    switch (authenticate(user, password, account)) {
-    case Auth::NoUser:
-        a.body = "@" + kNoUser;
+    if (std::string refusal
+        = signInRefusal(m_store, user, password, account, "@" + kNoUser, "@" + kBadPassword);
+        !refusal.empty()) {
+        a.body = refusal;
         return a;
-    case Auth::BadPassword:
-        a.body = "@" + kBadPassword;
-        return a;
-    case Auth::Ok:
-        break;
     }
     const std::string &version = tail->tail[1];
     if (!isDigits(version) || version.size() > 6
@@ -391,14 +387,8 @@ std::optional<Channel> Commands::channelNamed(const std::string &wanted)
 std::string Commands::streamRefusal(std::string &user, const std::string &password, const std::string &token,
     const RequestInfo &info, Account &account)
 {
-    switch (authenticate(user, password, account)) {
-    case Auth::NoUser:
-        return kNoUser;
-    case Auth::BadPassword:
-        return kBadPassword;
-    case Auth::Ok:
-        break;
-    }
+    if (std::string refusal = signInRefusal(m_store, user, password, account); !refusal.empty())
+        return refusal;
     return sessionRefusal(account, token, info);
 }
 

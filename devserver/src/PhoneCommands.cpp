@@ -102,15 +102,11 @@ std::optional<Account> PhoneCommands::caller(
     a.logText = maskRange(a.logText, std::string(code).size() + userEnd + 1, password.size());
 
     Account account;
-    switch (authenticate(m_store, user, password, account)) {
-    case Auth::NoUser:
-        a.body = kIncorrectUser;
+    if (std::string refusal
+        = signInRefusal(m_store, user, password, account, kIncorrectUser, kIncorrectPassword);
+        !refusal.empty()) {
+        a.body = refusal;
         return std::nullopt;
-    case Auth::BadPassword:
-        a.body = kIncorrectPassword;
-        return std::nullopt;
-    case Auth::Ok:
-        break;
     }
     // The client reads both refusals as "signed in on another computer":
     // a session taken from another address answers the same way.
@@ -204,15 +200,11 @@ Answer PhoneCommands::invite(const char *code, const std::string &rest, const Re
     }
     std::string user = fields->user;
     Account account;
-    switch (authenticate(m_store, user, fields->password, account)) {
-    case Auth::NoUser:
-        a.body = kIncorrectUser;
+    if (std::string refusal
+        = signInRefusal(m_store, user, fields->password, account, kIncorrectUser, kIncorrectPassword);
+        !refusal.empty()) {
+        a.body = refusal;
         return a;
-    case Auth::BadPassword:
-        a.body = kIncorrectPassword;
-        return a;
-    case Auth::Ok:
-        break;
     }
     // recipient "|" message; the message is sent as typed and may hold "|".
     const std::size_t bar = fields->rest.find('|');

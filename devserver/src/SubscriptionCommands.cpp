@@ -136,15 +136,9 @@ Answer SubscriptionCommands::subscribe(const std::string &rest, const RequestInf
     a.logText = maskRange("sbac" + rest, 4 + user.size() + 1, password.size());
 
     Account account;
-    switch (authenticate(m_store, user, password, account)) {
-    case Auth::NoUser:
-        a.body = kNoUser;
+    if (std::string refusal = signInRefusal(m_store, user, password, account); !refusal.empty()) {
+        a.body = refusal;
         return a;
-    case Auth::BadPassword:
-        a.body = kBadPassword;
-        return a;
-    case Auth::Ok:
-        break;
     }
     if (fields[2].size() != 1 || fields[2][0] < '0' || fields[2][0] > '4') {
         a.body = "invalid subscription period...";

@@ -55,17 +55,10 @@ Answer VodCommands::titleRequest(const std::string &code, const std::string &res
     a.logText = maskRange(a.logText, code.size() + bar + 1, password.size());
 
     Account account;
-    switch (authenticate(m_store, user, password, account)) {
-    case Auth::NoUser:
-        a.body = kNoUser;
-        return a;
-    case Auth::BadPassword:
-        a.body = kBadPassword;
-        return a;
-    case Auth::Ok:
-        break;
-    }
-    if (std::string refusal = sessionHolderRefusal(m_store, account, info.remoteAddress); !refusal.empty()) {
+    std::string refusal = signInRefusal(m_store, user, password, account);
+    if (refusal.empty())
+        refusal = sessionHolderRefusal(m_store, account, info.remoteAddress);
+    if (!refusal.empty()) {
         a.body = refusal;
         return a;
     }
