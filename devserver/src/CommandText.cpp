@@ -101,6 +101,20 @@ std::optional<Credentials> splitCredentials(std::string_view text)
     return c;
 }
 
+std::optional<AccountHead> splitAccountHead(std::string_view text, std::size_t count)
+{
+    auto fields = splitTail(text, '^', count);
+    const std::size_t bar = fields ? fields->head.find('|') : std::string::npos;
+    if (bar == std::string::npos)
+        return std::nullopt;
+    AccountHead h;
+    h.user = fields->head.substr(0, bar);
+    h.password = fields->head.substr(bar + 1);
+    h.passwordOffset = bar + 1;
+    h.tail = std::move(fields->tail);
+    return h;
+}
+
 std::string maskRange(const std::string &text, std::size_t offset, std::size_t length)
 {
     if (offset > text.size())

@@ -39,6 +39,16 @@ struct Credentials {
 };
 std::optional<Credentials> splitCredentials(std::string_view text);
 
+// user "|" password "^" and then `count` fields: the stream and title
+// requests. The password runs from the first "|" to the fields, so it may
+// hold "|" and "^" itself. Nothing without the fields or the "|".
+struct AccountHead {
+    std::string user, password;
+    std::size_t passwordOffset = 0; // where the password starts in the text
+    std::vector<std::string> tail;
+};
+std::optional<AccountHead> splitAccountHead(std::string_view text, std::size_t count);
+
 std::string tildesToSpaces(std::string text);
 // `text` with the `length` characters from `offset` (a password) replaced by
 // "***", for the request log.

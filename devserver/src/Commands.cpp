@@ -418,15 +418,14 @@ Answer Commands::channelRequest(const std::string &text, const RequestInfo &info
     a.code = "channel";
     a.logText = text;
     // user "|" password "^" current "^" channel "^" bandwidth "^" region "^" day token
-    const auto fields = splitTail(text, '^', 5);
-    const std::size_t bar = fields ? fields->head.find('|') : std::string::npos;
-    if (bar == std::string::npos) {
+    auto fields = splitAccountHead(text, 5);
+    if (!fields) {
         a.body = kChannelNotAvailable;
         return a;
     }
-    std::string user = fields->head.substr(0, bar);
-    const std::string password = fields->head.substr(bar + 1);
-    a.logText = maskRange(text, bar + 1, password.size());
+    std::string &user = fields->user;
+    const std::string &password = fields->password;
+    a.logText = maskRange(text, fields->passwordOffset, password.size());
     const std::string &wanted = fields->tail[1];
     const std::string &bandwidth = fields->tail[2];
     const std::string &token = fields->tail[4];
@@ -472,15 +471,14 @@ Answer Commands::rerun(const std::string &code, const std::string &rest, const R
     const std::string notAvailable = up ? "none" : kRecordingNotAvailable;
 
     // user "|" password "^" current "^" channel "^" bandwidth "^" weekday "^" hour "^" region "^" day token
-    const auto fields = splitTail(rest, '^', 7);
-    const std::size_t bar = fields ? fields->head.find('|') : std::string::npos;
-    if (bar == std::string::npos) {
+    auto fields = splitAccountHead(rest, 7);
+    if (!fields) {
         a.body = notAvailable;
         return a;
     }
-    std::string user = fields->head.substr(0, bar);
-    const std::string password = fields->head.substr(bar + 1);
-    a.logText = maskRange(a.logText, code.size() + bar + 1, password.size());
+    std::string &user = fields->user;
+    const std::string &password = fields->password;
+    a.logText = maskRange(a.logText, code.size() + fields->passwordOffset, password.size());
     const std::string &wanted = fields->tail[1];
     const std::string &bandwidth = fields->tail[2];
     const std::string &weekday = fields->tail[3];

@@ -44,15 +44,14 @@ Answer VodCommands::titleRequest(const std::string &code, const std::string &res
     a.code = code;
     a.logText = code + rest;
     // user "|" password "^" current channel "^" title "^" bandwidth, every space sent as "~"
-    const auto fields = splitTail(rest, '^', 3);
-    const std::size_t bar = fields ? fields->head.find('|') : std::string::npos;
-    if (bar == std::string::npos) {
+    auto fields = splitAccountHead(rest, 3);
+    if (!fields) {
         a.body = kChannelNotAvailable;
         return a;
     }
-    std::string user = fields->head.substr(0, bar);
-    const std::string password = fields->head.substr(bar + 1);
-    a.logText = maskRange(a.logText, code.size() + bar + 1, password.size());
+    std::string &user = fields->user;
+    const std::string &password = fields->password;
+    a.logText = maskRange(a.logText, code.size() + fields->passwordOffset, password.size());
 
     Account account;
     std::string refusal = signInRefusal(m_store, user, password, account);

@@ -40,3 +40,21 @@ TEST(CommandText, SplitTailKeepsSeparatorsInTheHead)
 
     EXPECT_FALSE(splitTail("u|p^a^b^c", '^', 5));
 }
+
+// The stream requests' head: the password runs from the first "|" to the
+// fields, and its offset is what the request log masks.
+TEST(CommandText, AccountHeadKeepsBarsAndCaretsInThePassword)
+{
+    const auto h = splitAccountHead("user|pa|s^s^none^Kestrel~News^1024", 3);
+    ASSERT_TRUE(h);
+    EXPECT_EQ(h->user, "user");
+    EXPECT_EQ(h->password, "pa|s^s");
+    EXPECT_EQ(h->passwordOffset, 5u);
+    EXPECT_EQ(h->tail, (std::vector<std::string> { "none", "Kestrel~News", "1024" }));
+    EXPECT_EQ(maskRange("vode" + std::string("user|pa|s^s^none^Kestrel~News^1024"), 4 + h->passwordOffset,
+                  h->password.size()),
+        "vodeuser|***^none^Kestrel~News^1024");
+
+    for (const char *text : { "userpass^none^title^1024", "user|pass^none^title" })
+        EXPECT_FALSE(splitAccountHead(text, 3)) << text;
+}
