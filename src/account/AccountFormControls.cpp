@@ -87,6 +87,16 @@ void AccountFormControls::translate(const char *const *englishTexts)
     close->setText(GetLang(QStringLiteral("Close")));
 }
 
+void AccountFormControls::fill(AccountInput &input) const
+{
+    input.newMode = newMode();
+    input.agreed = agree->isChecked();
+    input.user = user->text();
+    input.email = email->text();
+    input.password = password->text();
+    input.repeat = repeat->text();
+}
+
 bool AccountFormControls::newMode() const
 {
     return user->isEnabled();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AccountInput.h"
 #include "SaveAnswer.h"
 
 #include <QList>
@@ -44,6 +45,9 @@ public:
     // then the shared captions follow the language.
     void translate(const char *const *englishTexts);
     QLabel *label(qsizetype index) const { return m_labels.at(index); }
+
+    // What the shared controls hold, into the part of a form's input they answer for.
+    void fill(AccountInput &input) const;
 
     // The user-name box decides the mode: enabled for a new account.
     bool newMode() const;

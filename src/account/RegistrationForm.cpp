@@ -6,7 +6,6 @@ namespace {
 // Each of these would end a field early in one command or another ("^" in the
 // registration and sign-in commands, "|" between user name and password).
 const QString kUserNameForbidden = QStringLiteral("/\\^$#@&*|");
-const QString kSeparators = QStringLiteral("^|");
 
 bool containsAny(const QString &text, const QString &characters)
 {
@@ -53,18 +52,8 @@ RegistrationForm::Outcome RegistrationForm::check(const Input &in, const QDate &
         return refuse("Username missing...");
     if (containsAny(in.user, kUserNameForbidden))
         return refuse("Invalid username...");
-    if (in.email.isEmpty())
-        return refuse("E-Mail address missing...");
-    if (in.password.isEmpty())
-        return refuse("Password missing...");
-    if (in.newMode) {
-        if (in.repeat.isEmpty())
-            return refuse("Repeat password missing...");
-        if (in.repeat != in.password)
-            return refuse("Passwords do not match...");
-    }
-    if (containsAny(in.password, kSeparators))
-        return refuse("The password may not contain the characters ^ and |...");
+    if (const char *refusal = in.credentialRefusal())
+        return refuse(refusal);
     for (const QString *text : { &in.email, &in.mobile, &in.town, &in.foundOut }) {
         if (text->contains(u'^'))
             return refuse("Please do not use the character ^...");

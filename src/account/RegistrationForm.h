@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AccountInput.h"
 #include "SaveAnswer.h"
 #include "protocol/Command.h"
 
@@ -12,13 +13,7 @@
 // over what its controls hold and shows what comes back.
 class RegistrationForm {
 public:
-    struct Input {
-        bool newMode = true;
-        bool agreed = false;
-        QString user;
-        QString email;
-        QString password;
-        QString repeat;
+    struct Input : AccountInput {
         QString mobile;
         QString country; // the chosen item's text; empty when none is chosen
         QString county;

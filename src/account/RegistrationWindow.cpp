@@ -177,12 +177,7 @@ void RegistrationWindow::countryChosen(int index)
 void RegistrationWindow::sendClicked()
 {
     RegistrationForm::Input in;
-    in.newMode = newMode();
-    in.agreed = m_account.agree->isChecked();
-    in.user = m_account.user->text();
-    in.email = m_account.email->text();
-    in.password = m_account.password->text();
-    in.repeat = m_account.repeat->text();
+    m_account.fill(in);
     in.mobile = m_mobile->text();
     in.country = m_country->currentText();
     in.county = m_county->currentText();

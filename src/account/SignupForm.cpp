@@ -19,18 +19,8 @@ SignupForm::Outcome SignupForm::check(const Input &in)
     // Checked in both modes: a new name with a separator would shift every field after it.
     if (badUser)
         return refuse("The username should contain only alphanumerical characters (no spaces allowed)...");
-    if (in.email.isEmpty())
-        return refuse("E-Mail address missing...");
-    if (in.password.isEmpty())
-        return refuse("Password missing...");
-    if (in.newMode) {
-        if (in.repeat.isEmpty())
-            return refuse("Repeat password missing...");
-        if (in.repeat != in.password)
-            return refuse("Passwords do not match...");
-    }
-    if (in.password.contains(u'^') || in.password.contains(u'|'))
-        return refuse("The password may not contain the characters ^ and |...");
+    if (const char *refusal = in.credentialRefusal())
+        return refuse(refusal);
     if (in.lastName.isEmpty())
         return refuse("Name missing...");
     if (in.firstName.isEmpty())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AccountInput.h"
 #include "SaveAnswer.h"
 #include "protocol/Command.h"
 
@@ -12,13 +13,7 @@
 // rules that tie the role, class and check boxes together.
 class SignupForm {
 public:
-    struct Input {
-        bool newMode = true;
-        bool agreed = false;
-        QString user;
-        QString email;
-        QString password;
-        QString repeat;
+    struct Input : AccountInput {
         QString lastName;
         QString firstName;
         QString country; // chosen items' texts; empty when none is chosen

@@ -260,12 +260,7 @@ void SignupWindow::roleChosen(int index)
 void SignupWindow::sendClicked()
 {
     SignupForm::Input in;
-    in.newMode = newMode();
-    in.agreed = m_account.agree->isChecked();
-    in.user = m_account.user->text();
-    in.email = m_account.email->text();
-    in.password = m_account.password->text();
-    in.repeat = m_account.repeat->text();
+    m_account.fill(in);
     in.lastName = m_lastName->text();
     in.firstName = m_firstName->text();
     in.country = m_country->currentText();
