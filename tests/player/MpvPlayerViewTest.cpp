@@ -1,36 +1,14 @@
+#include "PlayerTestSupport.h"
 #include "app/ModuleLoader.h"
 #include "support/TempDir.h"
 #include "tv/PlayerView.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QProcess>
-#include <QThread>
 #include <QVBoxLayout>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
-namespace {
-
-template<typename Done>
-bool pumpUntil(Done done, int ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < ms) {
-        QApplication::processEvents();
-        QThread::msleep(5);
-    }
-    return done();
-}
-
-void pump(int ms)
-{
-    pumpUntil([] { return false; }, ms);
-}
-
-} // namespace
 
 // Desktop playback moves the video into another window, which gives the
 // view a new OpenGL context and so a new renderer. The play must go on from
@@ -39,13 +17,7 @@ TEST(MpvPlayerView, MovedToAnotherWindowPlaysOnFromWhereItWas)
 {
     TempDir dir;
     const QString clip = dir.file(QStringLiteral("clip.wmv"));
-    ASSERT_EQ(QProcess::execute(QStringLiteral("ffmpeg"),
-                  { QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"),
-                      QStringLiteral("-i"), QStringLiteral("testsrc=size=320x240:rate=25"), QStringLiteral("-f"),
-                      QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=frequency=440"),
-                      QStringLiteral("-t"), QStringLiteral("30"), QStringLiteral("-c:v"), QStringLiteral("wmv2"),
-                      QStringLiteral("-c:a"), QStringLiteral("wmav2"), clip }),
-        0);
+    ASSERT_EQ(makeClip(clip, 30, true), 0);
 
     QWidget first;
     first.resize(400, 300);
@@ -87,13 +59,7 @@ TEST(MpvPlayerView, AFiniteTitleEndsAsMediaAlsoWithoutASoundDevice)
 {
     TempDir dir;
     const QString clip = dir.file(QStringLiteral("short.wmv"));
-    ASSERT_EQ(QProcess::execute(QStringLiteral("ffmpeg"),
-                  { QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"),
-                      QStringLiteral("-i"), QStringLiteral("testsrc=size=160x120:rate=25"), QStringLiteral("-f"),
-                      QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=frequency=440"),
-                      QStringLiteral("-t"), QStringLiteral("2"), QStringLiteral("-c:v"), QStringLiteral("wmv2"),
-                      QStringLiteral("-c:a"), QStringLiteral("wmav2"), clip }),
-        0);
+    ASSERT_EQ(makeClip(clip, 2, true, QStringLiteral("160x120")), 0);
     QWidget window;
     window.resize(200, 150);
     auto *layout = new QVBoxLayout(&window);

@@ -1,13 +1,10 @@
+#include "PlayerTestSupport.h"
 #include "app/ModuleLoader.h"
 #include "edu/EduTakeWindow.h"
 #include "support/TempDir.h"
 #include "tv/PlayerView.h"
 
-#include <QApplication>
-#include <QElapsedTimer>
-#include <QProcess>
 #include <QTest>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -15,12 +12,7 @@ namespace {
 
 double positionAfter(PlayerView *player, int ms)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms) {
-        QApplication::processEvents();
-        QThread::msleep(5);
-    }
+    pump(ms);
     return player->progress().position;
 }
 
@@ -32,11 +24,7 @@ TEST(QuestionVideo, AClickPausesAndAnotherGoesOn)
 {
     TempDir dir;
     const QString clip = dir.file(QStringLiteral("question.wmv"));
-    ASSERT_EQ(QProcess::execute(QStringLiteral("ffmpeg"),
-                  { QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"),
-                      QStringLiteral("-i"), QStringLiteral("testsrc=size=320x240:rate=25"), QStringLiteral("-t"),
-                      QStringLiteral("30"), QStringLiteral("-c:v"), QStringLiteral("wmv2"), clip }),
-        0);
+    ASSERT_EQ(makeClip(clip, 30, false), 0);
     PlayerView *player = nullptr;
     QString error;
     EduTakeWindow window(
@@ -52,13 +40,7 @@ TEST(QuestionVideo, AClickPausesAndAnotherGoesOn)
     ASSERT_TRUE(player) << error.toStdString();
     bool shown = false;
     player->onFirstFrame = [&] { shown = true; };
-    QElapsedTimer timer;
-    timer.start();
-    while (!shown && timer.elapsed() < 20000) {
-        QApplication::processEvents();
-        QThread::msleep(5);
-    }
-    ASSERT_TRUE(shown) << "the question's video never showed";
+    ASSERT_TRUE(pumpUntil([&] { return shown; }, 20000)) << "the question's video never showed";
     ASSERT_GT(positionAfter(player, 1500), 0.5) << "the video does not play";
 
     QTest::mouseClick(player->widget(), Qt::LeftButton);
