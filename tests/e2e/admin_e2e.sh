@@ -6,6 +6,8 @@
 # (a stand-in xdg-open in PATH that records what it is given) received a
 # workbook holding that month's statistics from the server's archive; an
 # archive with entries outside its folder is refused and nothing of it written.
+# Last, the Reporting Center's menus: a report page in its panel, a file for
+# the desktop's browser, the SMS revenue in a message.
 # The windows are driven by the names of their controls (atspi.py).
 # Usage: admin_e2e.sh BIN_DIR SCREENSHOT
 set -euo pipefail
@@ -121,6 +123,31 @@ atspi wait label "The server sent statistics that cannot be read..." || fail "no
 atspi press "push button" "OK" || fail "no OK on the message"
 [ ! -e "$data/temp/x" ] && [ ! -e "$data/x" ] && [ ! -e /abs ] || fail "an entry of the hostile archive was written"
 [ -z "$(ls -A "$data/temp/mobm" 2>/dev/null)" ] || fail "the hostile archive was unpacked in part"
+
+# The Reporting Center: a report page in its own panel (Content > Top Content),
+# the unique-users file in the desktop's browser, the SMS revenue in a message.
+atspi tab Admin || fail "no Admin page"
+atspi press "push button" "Reporting" || fail "no Reporting button"
+export ATSPI_WINDOW="Reporting Center"
+atspi click "menu item" Content || fail "no Content menu"
+atspi click "menu item" "Top Content (Month)" || fail "no Top Content item"
+# The demo network's log of requests shows the page's request from the web engine.
+reports() { curl -s --max-time 5 "http://127.0.0.1:$port/__admin/requests" | grep -c ':60/6 (report)' || true; }
+for _ in $(seq 200); do [ "$(reports)" -gt 0 ] && break; sleep 0.1; done
+grep -q ' report page ' "$work/client.log" || fail "the Reporting Center did not open a page"
+[ "$(reports)" -gt 0 ] || fail "the report page was not asked for"
+sleep 2 # the web engine draws the page
+import -window root "${shot%.png}-reporting.png"
+atspi click "menu item" Users || fail "no Users menu"
+atspi click "menu item" "Unique (all time)" || fail "no Unique item"
+for _ in $(seq 100); do grep -q 'unique_counter.ini' "$work/opened.txt" && break; sleep 0.1; done
+grep -E -q '/5admin(\||%7C)admin(\||%7C)unique_counter\.ini$' "$work/opened.txt" \
+    || fail "the desktop's browser was not given the unique-users file: $(cat "$work/opened.txt")"
+atspi click "menu item" Revenue || fail "no Revenue menu"
+atspi click "menu item" "Revenue by SMS" || fail "no Revenue by SMS item"
+unset ATSPI_WINDOW
+atspi message >/dev/null || fail "no SMS revenue message"
+atspi press "push button" "OK" || fail "no OK on the SMS revenue message"
 
 kill -TERM "$client"
 rc=0; for _ in $(seq 100); do kill -0 "$client" 2>/dev/null || break; sleep 0.1; done; wait "$client" || rc=$?
